@@ -1,0 +1,20 @@
+#include "../platform/CFile.h"
+#include "../view/CartaView.h"
+
+void CCartaView::LoadOptionFile()
+{
+    CFile fileOptions;
+    if (!fileOptions.Open(m_strTextPath + "$", CFile::modeRead))
+        return;
+    BYTE buffer[OPTION_FILE_READ];
+    const UINT nRead = fileOptions.Read(buffer, sizeof buffer);
+
+    // Keep the printable bytes from blank to "z" until a SUB; bytes beyond
+    // what the option text holds are dropped.
+    int nKept = 0;
+    for (UINT i = 0; i < nRead && buffer[i] != 26; ++i) {
+        if (buffer[i] >= 32 && buffer[i] <= 122 && nKept < OPTION_TEXT_SIZE - 1)
+            m_szOptionText[nKept++] = static_cast<char>(buffer[i]);
+    }
+    m_szOptionText[nKept] = '\0';
+}

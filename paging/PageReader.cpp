@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <vector>
+
+#include "../view/CartaView.h"
+
+namespace {
+
+constexpr BYTE CR = 0x0D;
+constexpr BYTE LF = 0x0A;
+constexpr BYTE FF = 0x0C;
+constexpr BYTE SUB = 0x1A;
+
+} // namespace
+
+// A CR closes the layer typed since the line began or since the previous CR:
+// it becomes the base if the line has none yet, else the overstrike layer.
+// A layer's text ends at its first NUL byte.
+void CCartaView::CloseLayer(CString& strBase, CString& strOver, CString& strLayer)
+{
+    const CString strText(static_cast<LPCSTR>(strLayer));
+    if (strBase.IsEmpty())
+        strBase = strText;
+    else
+        strOver = strText;
+    strLayer.Empty();
+}
+
+// Stores the line in progress. Text typed since the last CR is closed as a
+// layer first, so that a line without CR (LF-only files, text before a form
+// feed) is not lost.
+void CCartaView::FinishLine(CString& strBase, CString& strOver, CString& strLayer)
+{
+    if (!strLayer.IsEmpty())
+        CloseLayer(strBase, strOver, strLayer);
+    const BOOL bLayered = !strOver.IsEmpty();
+    MergeOverstrike(strBase, strOver);
+    m_lines.SetAt(m_nLines, strBase);
+    m_nLayerSep[m_nLines] = bLayered ? (strBase.GetLength() - 1) / 2 : -1;
+    ++m_nLines;
+}
+
+// Without a remembered start: the byte after the second form feed found
+// going back from the end of the page held, or the start of the text.
+LONG CCartaView::FindBackwardStart()
+{
+    const LONG nEnd = m_nPagePos;
+    LONG nFrom = 0;
+    LONG nCount = nEnd - 1;
+    if (nEnd > PAGE_WINDOW) {
+        nFrom = nEnd - PAGE_WINDOW;
+        nCount = PAGE_WINDOW - 1;
+    }
+    if (nCount < 1)
+        return 0;
+    std::vector<BYTE> search(static_cast<size_t>(nCount));
+    m_fileText.Seek(nFrom, CFile::begin);
+    const LONG nRead = static_cast<LONG>(m_fileText.Read(search.data(), static_cast<UINT>(nCount)));
+    int nFormFeeds = 0;
+    for (LONG k = nRead - 1; k > 0; --k) {
+        if (search[static_cast<size_t>(k)] == FF && ++nFormFeeds == 2)
+            return nFrom + k + 1;
+    }
+    return 0;
+}
+
+BOOL CCartaView::ReadPage(BOOL bForward)
+{
+    // A page that ended at a SUB ends the text; a fresh start (page 0) reads again.
+    if (bForward && ((m_bTextEnded && m_nPage > 0) || m_nPagePos > m_nTextLength))
+        return FALSE;
+
+    CString strBase, strOver, strLayer;
+    m_nLines = 0;
+
+    std::vector<BYTE> window(PAGE_WINDOW);
+    LONG nStart = m_nPagePos;
+    LONG n = 0;
+    if (bForward) {
+        n = static_cast<LONG>(m_fileText.Read(window.data(), PAGE_WINDOW));
+        if (n < 1)
+            return FALSE;
+    } else {
+        // Back to exactly the page before the one held, from where it began.
+        const UINT nTarget = m_nPage - 1;
+        if (nTarget >= 1 && nTarget <= m_pageStarts.size() && m_pageStarts[nTarget - 1] >= 0)
+            nStart = m_pageStarts[nTarget - 1];
+        else
+            nStart = FindBackwardStart();
+        m_nPagePos = nStart;
+        m_fileText.Seek(nStart, CFile::begin);
+        n = static_cast<LONG>(m_fileText.Read(window.data(), PAGE_WINDOW));
+    }
+
+    m_lines.SetSize(0);
+    m_lines.SetSize(MAX_LINES);
+    std::fill(std::begin(m_nLayerSep), std::end(m_nLayerSep), -1);
+
+    BOOL bSub = FALSE;
+    LONG i = 0;
+    LONG nLineStart = 0; // window position where the line in progress began
+    while (m_nLines < MAX_LINES) {
+        const BOOL bTextEnd = static_cast<LONGLONG>(nStart) + i > m_nTextLength;
+        if (i == n || bTextEnd) {
+            // A full window that cuts a line while more text follows: the page
+            // ends after its last whole line and the next one starts with the
+            // cut line. A single line longer than the window is still cut.
+            const BOOL bCut = !bTextEnd && n == PAGE_WINDOW && m_nLines > 0 && nLineStart < i;
+            if (bCut)
+                i = nLineStart;
+            else
+                FinishLine(strBase, strOver, strLayer);
+            break;
+        }
+        const BYTE b = window[static_cast<size_t>(i++)];
+        if (b == SUB) {
+            FinishLine(strBase, strOver, strLayer);
+            m_nPagePos = m_nTextLength;
+            bSub = TRUE;
+            break;
+        }
+        if (b == LF) {
+            FinishLine(strBase, strOver, strLayer);
+            strBase.Empty();
+            strOver.Empty();
+            strLayer.Empty();
+            nLineStart = i;
+        } else if (b == FF) {
+            if (i == 1) {
+                nLineStart = i;
+                continue;
+            }
+            if (!strLayer.IsEmpty())
+                CloseLayer(strBase, strOver, strLayer);
+            if (!strBase.IsEmpty())
+                FinishLine(strBase, strOver, strLayer);
+            break;
+        } else if (b == CR) {
+            CloseLayer(strBase, strOver, strLayer);
+        } else {
+            strLayer += static_cast<char>(b);
+        }
+    }
+
+    if (!bSub) {
+        m_nPagePos = nStart + i;
+        m_fileText.Seek(m_nPagePos, CFile::begin);
+    } else {
+        m_fileText.Seek(std::max<LONG>(m_nTextLength - 1, 0), CFile::begin);
+    }
+    m_bTextEnded = bSub;
+
+    if (bForward) {
+        ++m_nPage;
+        if (m_nPage >= 1) {
+            m_pageStarts.resize(m_nPage, -1);
+            m_pageStarts[m_nPage - 1] = nStart;
+        }
+        return !bSub && m_nPagePos <= m_nTextLength;
+    }
+    --m_nPage;
+    return TRUE;
+}

@@ -1,0 +1,106 @@
+#include "CFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int CauseOf(int osError)
+{
+    switch (osError) {
+    case ENOENT: return CFileException::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG: return CFileException::badPath;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return CFileException::accessDenied;
+    case EIO: return CFileException::hardIO;
+    default: return CFileException::genericException;
+    }
+}
+
+} // namespace
+
+CFile::~CFile()
+{
+    Close();
+}
+
+BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pError)
+{
+    Close();
+    auto fail = [&](int osError) {
+        if (pError)
+            *pError = CFileException(CauseOf(osError), osError, lpszFileName ? lpszFileName : "");
+        return FALSE;
+    };
+    if (!lpszFileName || !*lpszFileName)
+        return fail(ENOENT);
+    const int fd = ::open(lpszFileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    // A folder or a device is not a file that can be read as text.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        ::close(fd);
+        return fail(err);
+    }
+    m_fd = fd;
+    m_strFileName = lpszFileName;
+    return TRUE;
+}
+
+UINT CFile::Read(void* lpBuf, UINT nCount)
+{
+    if (m_fd < 0)
+        Throw(CFileException::genericException, EBADF);
+    auto* p = static_cast<char*>(lpBuf);
+    UINT nDone = 0;
+    while (nDone < nCount) {
+        const ssize_t n = ::read(m_fd, p + nDone, nCount - nDone);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Throw(CFileException::hardIO, errno);
+        }
+        if (n == 0)
+            break;
+        nDone += static_cast<UINT>(n);
+    }
+    return nDone;
+}
+
+ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
+{
+    if (m_fd < 0)
+        Throw(CFileException::genericException, EBADF);
+    const int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
+    const off_t pos = ::lseek(m_fd, static_cast<off_t>(lOff), whence);
+    if (pos < 0)
+        Throw(CFileException::badSeek, errno);
+    return static_cast<ULONGLONG>(pos);
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        Throw(CFileException::genericException, m_fd < 0 ? EBADF : errno);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_strFileName.Empty();
+}
+
+void CFile::Throw(int cause, int osError) const
+{
+    throw CFileException(cause, osError, m_strFileName);
+}

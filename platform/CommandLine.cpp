@@ -1,0 +1,61 @@
+#include "CommandLine.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<char>& Buffer()
+{
+    static std::vector<char> buffer(1, '\0');
+    return buffer;
+}
+
+bool NeedsQuotes(const std::string& arg)
+{
+    return arg.empty() || arg.find_first_of(" \t") != std::string::npos;
+}
+
+// Index of the printer name argument, or 0 when the line names none. The
+// switch "/px" or "/pt" stands first, or right after "/p".
+size_t PrinterNameIndex(const std::vector<std::string>& args)
+{
+    size_t i = 1;
+    if (i < args.size() && args[i] == "/p")
+        ++i;
+    if (i < args.size() && (args[i] == "/px" || args[i] == "/pt") && i + 2 < args.size())
+        return i + 2;
+    return 0;
+}
+
+} // namespace
+
+LPSTR GetCommandLineA()
+{
+    return Buffer().data();
+}
+
+void AfxSetCommandLineArgs(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i] ? argv[i] : "");
+    const size_t iPrinter = PrinterNameIndex(args);
+
+    std::string line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i > 0)
+            line += ' ';
+        const std::string& arg = args[i];
+        const bool quote = (iPrinter != 0 && i == iPrinter) ? (arg.empty() || arg[0] != '"') : NeedsQuotes(arg);
+        line += quote ? '"' + arg + '"' : arg;
+    }
+    AfxSetRawCommandLine(line.c_str());
+}
+
+void AfxSetRawCommandLine(LPCSTR lpszCommandLine)
+{
+    const char* p = lpszCommandLine ? lpszCommandLine : "";
+    Buffer().assign(p, p + std::strlen(p) + 1);
+}

@@ -1,0 +1,17 @@
+// Message boxes. Without a display the text goes to standard error, one line
+// per box, and the box returns IDOK at once.
+#pragma once
+
+#include <functional>
+
+#include "CString.h"
+#include "Types.h"
+
+// A box with the application's title "Lumo" as caption.
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// A box with the caller's caption.
+int MessageBoxA(HANDLE hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+
+// Sees every box shown, with its caption and text (tests, logging of a batch run).
+using MessageObserver = std::function<void(const CString& caption, const CString& text)>;
+void AfxSetMessageObserver(MessageObserver observer);

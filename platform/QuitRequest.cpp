@@ -1,0 +1,36 @@
+#include "QuitRequest.h"
+
+namespace {
+
+struct QuitState {
+    BOOL bPending = FALSE;
+    int nExitCode = 0;
+};
+
+QuitState& State()
+{
+    static QuitState state;
+    return state;
+}
+
+} // namespace
+
+void PostQuitMessage(int nExitCode)
+{
+    // A failure reported earlier in the run keeps its non-zero status.
+    if (!State().bPending || State().nExitCode == 0)
+        State().nExitCode = nExitCode;
+    State().bPending = TRUE;
+}
+
+BOOL AfxQuitPending(int* pnExitCode)
+{
+    if (pnExitCode)
+        *pnExitCode = State().nExitCode;
+    return State().bPending;
+}
+
+void AfxClearQuit()
+{
+    State() = QuitState{};
+}

@@ -1,0 +1,13 @@
+// The pending quit request: PostQuitMessage records it, the message loop (and
+// the print loop after every page) looks for it. Its exit code becomes the
+// program's exit status.
+#pragma once
+
+#include "Types.h"
+
+void PostQuitMessage(int nExitCode);
+
+// TRUE when a quit request is pending; its exit code goes to *pnExitCode.
+BOOL AfxQuitPending(int* pnExitCode = nullptr);
+// Forgets a pending request (a new run, or a test).
+void AfxClearQuit();

@@ -1,0 +1,64 @@
+// The print spooler: printers opened by name, their level-2 records with the
+// stored device mode, written back with the default attribute.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "DevMode.h"
+#include "Types.h"
+
+inline constexpr DWORD PRINTER_ATTRIBUTE_DEFAULT = 0x00000004;
+
+struct PRINTER_DEFAULTSA {
+    LPSTR pDatatype;
+    LPDEVMODEA pDevMode;
+    DWORD DesiredAccess;
+};
+
+struct PRINTER_INFO_2A {
+    LPSTR pServerName;
+    LPSTR pPrinterName;
+    LPSTR pShareName;
+    LPSTR pPortName;
+    LPSTR pDriverName;
+    LPSTR pComment;
+    LPSTR pLocation;
+    LPDEVMODEA pDevMode;
+    LPSTR pSepFile;
+    LPSTR pPrintProcessor;
+    LPSTR pDatatype;
+    LPSTR pParameters;
+    LPVOID pSecurityDescriptor;
+    DWORD Attributes;
+    DWORD Priority;
+    DWORD DefaultPriority;
+    DWORD StartTime;
+    DWORD UntilTime;
+    DWORD Status;
+    DWORD cJobs;
+    DWORD AveragePPM;
+};
+using PRINTER_INFO_2 = PRINTER_INFO_2A;
+
+BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSA* pDefault);
+// Level 2 only. With too small a buffer: FALSE, ERROR_INSUFFICIENT_BUFFER and
+// the size needed in *pcbNeeded.
+BOOL GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded);
+// Level 2 only: stores the record's device mode as the printer's saved
+// settings; PRINTER_ATTRIBUTE_DEFAULT makes it the default printer.
+BOOL SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
+BOOL ClosePrinter(HANDLE hPrinter);
+
+// Where printers and their saved settings live. Each operation sets the last
+// error (with its text) when it fails.
+class CPrinterStore {
+public:
+    virtual ~CPrinterStore() = default;
+    virtual BOOL Exists(const std::string& strName) = 0;
+    virtual BOOL ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault) = 0;
+    virtual BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) = 0;
+};
+
+// Replaces the store the spooler functions use; returns the one it replaces.
+std::unique_ptr<CPrinterStore> AfxSetPrinterStore(std::unique_ptr<CPrinterStore> store);

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PagingFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Pages = std::vector<Lines>;
+
+const std::string SEP = "\xA5";
+
+// One page's worth of bytes and the lines it must give.
+struct LineCase {
+    const char* name;
+    std::string text;
+    Lines lines;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LineEncodingTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineEncodingTest, FirstPageLines)
+{
+    PagingFixture f(GetParam().text);
+    f.view.ReadPage(TRUE);
+    EXPECT_EQ(f.Lines(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, LineEncodingTest,
+    ::testing::Values(
+        LineCase{"BlankLine", "\r\nX\r\n", {"", "X", ""}},
+        LineCase{"Underline", "ABC\r___\r\nX", {"ABC" + SEP + "___", "X"}},
+        LineCase{"LastLayerWins", "ABC\rDEF\rGHI\r\nX", {"ABC" + SEP + "GHI", "X"}},
+        LineCase{"EmptyThirdLayer", "ABC\r___\r\r\nX", {"ABC", "X"}},
+        LineCase{"EmptyFirstLayer", "\rABC\r\nX", {"ABC", "X"}},
+        LineCase{"BoldByDoubleStrike", "ABC\rABC\r\nX", {"   " + SEP + "ABC", "X"}},
+        // text typed after the last CR is closed as a layer when the line ends
+        LineCase{"LfOnly", "ABC\nDEF\n", {"ABC", "DEF", ""}},
+        LineCase{"PendingOverstrike", "ABC\rDEF\nX", {"ABC" + SEP + "DEF", "X"}},
+        LineCase{"PendingBeforeFormFeed", "ABC\fDEF", {"ABC"}},
+        LineCase{"PendingAtEndOfText", "ABC\r\nDEF", {"ABC", "DEF"}},
+        LineCase{"PendingBeforeSub", "ABC\r\nDEF\x1aGHI\r\n", {"ABC", "DEF"}},
+        LineCase{"NulEndsLayer", std::string("AB\0CD\r\nX", 8), {"AB", "X"}},
+        LineCase{"NulPendingIsEmptyLayer", std::string("ABC\r___\r\0\nX", 11), {"ABC", "X"}},
+        LineCase{"NoTabExpansion", "A\tB\xA5" "C\r\n", {"A\tB\xA5" "C", ""}},
+        LineCase{"LongLayerKept", std::string(1000, 'W') + "\r\n", {std::string(1000, 'W'), ""}},
+        LineCase{"SingleByteText", "A", {"A"}},
+        LineCase{"FormFeedFirstIsIgnored", "\fABC\r\n\fDEF", {"ABC"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageReaderTest, HundredLinePages)
+{
+    PagingFixture f(NumberedLines(250));
+    f.Restart();
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nLines, 100);
+    EXPECT_EQ(f.view.m_lines[0].str(), "L1");
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_lines[0].str(), "L101");
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nPage, 3u);
+    EXPECT_EQ(f.view.m_nLines, 51); // 50 lines and one empty line
+    EXPECT_EQ(f.view.m_lines[49].str(), "L250");
+    EXPECT_EQ(f.view.m_lines[50].str(), "");
+    EXPECT_EQ(f.view.m_lines.GetSize(), 100);
+    EXPECT_EQ(f.view.m_nPagePos, f.view.m_nTextLength + 1);
+
+    // Reading after the last page changes nothing.
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nPage, 3u);
+    EXPECT_EQ(f.view.m_nLines, 51);
+    EXPECT_EQ(f.view.m_lines[0].str(), "L201");
+}
+
+TEST(PageReaderTest, FormFeedsMakePages)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Pages pages;
+    } cases[] = {
+        {"HundredLinesThenFormFeed", NumberedLines(100) + "\fNEXT\r\n",
+         {[] { Lines l; for (int i = 1; i <= 100; ++i) l.push_back("L" + std::to_string(i)); return l; }(),
+          {"NEXT", ""}}},
+        {"LeadingFormFeed", "\fA\r\n", {{"A", ""}}},
+        {"TwoFormFeeds", "A\r\n\f\fB\r\n", {{"A"}, {"B", ""}}},
+        {"ThreeFormFeeds", "A\r\n\f\f\fB\r\n", {{"A"}, {}, {"B", ""}}},
+        {"SubEndsTheText", "A\r\n\fB\r\n\x1a\fC\r\n", {{"A"}, {"B", ""}}},
+        // the last byte of the text alone still makes a page
+        {"LastByteAlone", "ABC\r\n\fX", {{"ABC"}, {"X"}}},
+    };
+    for (const Case& c : cases) {
+        PagingFixture f(c.text);
+        EXPECT_EQ(f.AllPages(), c.pages) << c.name;
+    }
+}
+
+TEST(PageReaderTest, EmptyTextHasNoPage)
+{
+    PagingFixture f("");
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nPage, 0u);
+    EXPECT_EQ(f.view.m_nLines, 0);
+}
+
+TEST(PageReaderTest, SubReturnsFalseAndRestartReadsAgain)
+{
+    PagingFixture f("A\r\nB\x1a" "C\r\n");
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.Lines(), (Lines{"A", "B"}));
+    EXPECT_EQ(f.view.m_nPagePos, f.view.m_nTextLength);
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nPage, 1u);
+    f.Restart();
+    EXPECT_FALSE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_nPage, 1u);
+    EXPECT_EQ(f.Lines(), (Lines{"A", "B"}));
+}
+
+// A window of 20000 bytes that ends inside a line: the page ends after its last
+// whole line and the next page starts with that line, whole.
+TEST(PageReaderTest, WindowCutKeepsLinesWhole)
+{
+    const std::string text = NumberedLines(100, 250); // 252 bytes a line
+    PagingFixture f(text);
+    const Pages pages = f.AllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].size(), 79u); // 79 * 252 = 19908 bytes
+    EXPECT_EQ(pages[1][0].substr(0, 4), "L80x");
+    Lines all;
+    for (const Lines& page : pages)
+        all.insert(all.end(), page.begin(), page.end());
+    ASSERT_EQ(all.size(), 101u); // 100 lines and the empty one at the end
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(all[static_cast<size_t>(i)].size(), 250u) << i;
+}
+
+TEST(PageReaderTest, WindowCutAfterBareCrKeepsOverstrike)
+{
+    // The window ends right after the CR of an overstruck line.
+    std::string text = Repeat(std::string(248, 'a') + "\r\n", 79) + std::string(249, 'b') + "\r";
+    ASSERT_EQ(text.size(), 20000u);
+    text += "___\r\nEND\r\n";
+    PagingFixture f(text);
+    const Pages pages = f.AllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].size(), 79u);
+    EXPECT_EQ(pages[1], (Lines{std::string(249, 'b') + SEP + "___" + std::string(246, ' '), "END", ""}));
+}
+
+TEST(PageReaderTest, LineLongerThanWindowIsStillCut)
+{
+    const std::string text = std::string(25000, 'Z') + "\r\nEND\r\n";
+    PagingFixture f(text);
+    const Pages pages = f.AllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], Lines{std::string(20000, 'Z')});
+    EXPECT_EQ(pages[1][0], std::string(5000, 'Z'));
+    EXPECT_EQ(pages[1][1], "END");
+}
+
+TEST(PageReaderTest, LayerSeparatorIsRecorded)
+{
+    // A text byte 0xA5 is a character, not a separator.
+    PagingFixture f("N\xA5O\r\nN\xA5O\r___\r\n\xA5\xA5\r\xA5\xA5\r\n");
+    f.view.ReadPage(TRUE);
+    ASSERT_EQ(f.view.m_nLines, 4);
+    EXPECT_EQ(f.view.GetLayerSeparator(0), -1);
+    EXPECT_EQ(f.view.m_lines[1].str(), "N\xA5O" + SEP + "___");
+    EXPECT_EQ(f.view.GetLayerSeparator(1), 3);
+    EXPECT_EQ(f.view.m_lines[2].str(), "  " + SEP + "\xA5\xA5"); // bold 0xA5 0xA5
+    EXPECT_EQ(f.view.GetLayerSeparator(2), 2);
+    EXPECT_EQ(f.view.GetLayerSeparator(3), -1);
+    EXPECT_EQ(f.view.GetLayerSeparator(4), -1); // beyond the page
+}
+
+// Backward steps land exactly on the page before, however pages ended.
+TEST(PageReaderTest, BackwardLandsOnThePageBefore)
+{
+    const std::string texts[] = {
+        "P1\r\n\fP2\r\n\fP3\r\n\fP4\r\n",                // short pages at single form feeds
+        NumberedLines(450),                              // pages at the 100-line limit
+        NumberedLines(300, 250),                         // pages at the 20000-byte window
+        "P1\r\n\f\fP2\r\n\f\fP3\r\n\f\fP4\r\n",          // pages beginning with an ignored form feed
+        NumberedLines(120) + "\f" + NumberedLines(30) + "\f\f" + NumberedLines(150),
+    };
+    for (const std::string& text : texts) {
+        PagingFixture f(text);
+        const Pages forward = f.AllPages();
+        ASSERT_GE(forward.size(), 3u);
+        const UINT last = f.view.m_nPage;
+        for (UINT page = last; page > 1; --page) {
+            ASSERT_TRUE(f.view.ReadPage(FALSE));
+            EXPECT_EQ(f.view.m_nPage, page - 1);
+            EXPECT_EQ(f.Lines(), forward[page - 2]) << "page " << page - 1;
+        }
+        // and forward again from there
+        EXPECT_TRUE(f.view.ReadPage(TRUE));
+        EXPECT_EQ(f.view.m_nPage, 2u);
+        EXPECT_EQ(f.Lines(), forward[1]);
+    }
+}
+
+TEST(PageReaderTest, BackwardWithoutRememberedStartSearchesFormFeeds)
+{
+    PagingFixture f("P1\r\n\fP2\r\n\fP3\r\n\fP4\r\n");
+    f.view.m_fileText.Seek(10, CFile::begin); // page 3 begins after the second form feed
+    f.view.m_nPagePos = 10;
+    f.view.m_nPage = 2;
+    ASSERT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.Lines(), Lines{"P3"});
+    // Page 2 was never read in this run: the search finds its start all the same.
+    f.view.ReadPage(FALSE);
+    EXPECT_EQ(f.view.m_nPage, 2u);
+    EXPECT_EQ(f.Lines(), Lines{"P2"});
+}
+
+TEST(PageReaderTest, FilePositionFollowsThePage)
+{
+    PagingFixture f("A\r\n\fB\r\n\fC\r\n");
+    f.view.ReadPage(TRUE);
+    EXPECT_EQ(f.view.m_nPagePos, 4);
+    char next = 0;
+    f.view.m_fileText.Read(&next, 1);
+    EXPECT_EQ(next, 'B');
+}
+
+} // namespace

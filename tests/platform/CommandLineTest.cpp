@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/CommandLine.h"
+
+namespace {
+
+std::string Rebuild(const std::vector<const char*>& args)
+{
+    AfxSetCommandLineArgs(static_cast<int>(args.size()), args.data());
+    return GetCommandLineA();
+}
+
+TEST(CommandLineTest, RebuildsTheWindowsForm)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* line;
+    } cases[] = {
+        {{"lumo", "/p", "bolla.txt", "2", "L"}, "lumo /p bolla.txt 2 L"},
+        {{"lumo", "my file.txt"}, "lumo \"my file.txt\""},
+        {{"lumo", "a\tb", ""}, "lumo \"a\tb\" \"\""},
+        {{"/opt/my tools/lumo", "bolla.txt"}, "\"/opt/my tools/lumo\" bolla.txt"},
+        // the printer name is always quoted, blank or not
+        {{"lumo", "/px", "bolla.txt", "Laser Jet III", "1", "L"}, "lumo /px bolla.txt \"Laser Jet III\" 1 L"},
+        {{"lumo", "/px", "bolla.txt", "pdf", "1", "L"}, "lumo /px bolla.txt \"pdf\" 1 L"},
+        {{"lumo", "/p", "/pt", "bolla.txt", "q", "drv", "port"}, "lumo /p /pt bolla.txt \"q\" drv port"},
+        {{"lumo", "/px", "bolla.txt", "\"Laser\""}, "lumo /px bolla.txt \"Laser\""},
+        {{"lumo", "/px", "bolla.txt"}, "lumo /px bolla.txt"},
+        {{"lumo", "bolla.txt", "/px", "x", "y"}, "lumo bolla.txt /px x y"}, // not in a switch position
+        {{"lumo"}, "lumo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rebuild(c.args), c.line);
+}
+
+TEST(CommandLineTest, RawLineIsKeptAsGiven)
+{
+    AfxSetRawCommandLine("  x  \"y z\"  ");
+    EXPECT_STREQ(GetCommandLineA(), "  x  \"y z\"  ");
+    AfxSetRawCommandLine(nullptr);
+    EXPECT_STREQ(GetCommandLineA(), "");
+}
+
+} // namespace

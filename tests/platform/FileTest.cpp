@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "platform/CFile.h"
+
+namespace {
+
+TEST(FileTest, OpensReadsSeeksAndMeasures)
+{
+    TempDir dir;
+    const std::string path = dir.Write("t.txt", "0123456789");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    EXPECT_EQ(file.GetLength(), 10u);
+    char buf[8] = {};
+    EXPECT_EQ(file.Read(buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    EXPECT_EQ(file.Seek(7, CFile::begin), 7u);
+    EXPECT_EQ(file.Read(buf, 8), 3u); // short read at the end
+    EXPECT_EQ(std::string(buf, 3), "789");
+    EXPECT_EQ(file.Read(buf, 8), 0u);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(FileTest, OpenFailuresAreResultsNotExceptions)
+{
+    TempDir dir;
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open((dir.Path() + "/missing").c_str(), CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+    EXPECT_FALSE(file.Open(dir.Path().c_str(), CFile::modeRead, &error)); // a folder is no text
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    EXPECT_FALSE(file.Open("", CFile::modeRead));
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST(FileTest, SeekAndReadErrorsThrow)
+{
+    TempDir dir;
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.Write("t.txt", "abc").c_str(), CFile::modeRead));
+    EXPECT_THROW(file.Seek(-5, CFile::begin), CFileException);
+    file.Close();
+    char buf[2];
+    EXPECT_THROW(file.Read(buf, 2), CFileException);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#include "CartaView.h"
+
+#include <cstring>
+
+CCartaView::CCartaView()
+    : m_nCopies(1), m_nOrientation(1), m_bOemCharset(FALSE), m_bAnsiCharset(FALSE), m_nWeight(400),
+      m_bItalic(0), m_bAutoPitch(FALSE), m_nPitch(0), m_nCpi(0), m_nLpi(0), m_nBmpX(0), m_nBmpY(0),
+      m_nBmpCx(0), m_nBmpCy(0), m_bBatch(FALSE), m_bOptionsRead(FALSE), m_bTextOpen(FALSE),
+      m_nTextLength(0), m_nPagePos(0), m_nPage(0), m_nLines(0), m_nMaxColumns(0), m_nToPage(0xFFFF),
+      m_bWinNT(FALSE), m_bTextEnded(FALSE)
+{
+    // Every setting holds its parse default from the start, so nothing is
+    // read unset when a parse ends early.
+    std::strcpy(m_szFaceName, "Courier New");
+    m_szOptionText[0] = '\0';
+    m_lines.SetSize(MAX_LINES);
+    for (int& nSep : m_nLayerSep)
+        nSep = -1;
+}
+
+CCartaView::~CCartaView() = default;
+
+int CCartaView::GetLayerSeparator(int nLine) const
+{
+    return nLine >= 0 && nLine < m_nLines ? m_nLayerSep[nLine] : -1;
+}

@@ -1,0 +1,97 @@
+// The view: holds the print-job settings, the paging state and the text
+// extent, and does nearly all the work of a run.
+#pragma once
+
+#include <vector>
+
+#include "../platform/CFile.h"
+#include "../platform/CString.h"
+#include "../platform/CStringArray.h"
+#include "../platform/CView.h"
+#include "../platform/Types.h"
+
+class CCartaView : public CScrollView {
+public:
+    CCartaView();
+    ~CCartaView() override;
+
+    // Print-job settings and command line.
+    void ReadJobOptions();
+    void LoadOptionFile();
+
+    // Page reader and overstrike merge.
+    BOOL ReadPage(BOOL bForward);
+    void MergeOverstrike(CString& strBase, CString& strOver);
+    // Where line i of the page held has its layer separator; -1 for a plain line.
+    int GetLayerSeparator(int nLine) const;
+
+    // Text extent. TrimTextTail returns FALSE, after its message, for a text
+    // too large to be addressed by 32-bit offsets.
+    BOOL TrimTextTail();
+    void ScanLongestLine();
+
+    static constexpr int MAX_LINES = 100;
+    static constexpr int PAGE_WINDOW = 20000;
+    static constexpr int SCAN_WINDOW = 30000;
+    static constexpr int TRIM_WINDOW = 300;
+    static constexpr BYTE LAYER_SEPARATOR = 0xA5;
+    static constexpr int FACE_NAME_SIZE = 32;
+    static constexpr int OPTION_TEXT_SIZE = 513;
+    static constexpr int OPTION_FILE_READ = 2049;
+    // Exit status carried by the quit request after a reported failure.
+    static constexpr int QUIT_FAILURE = 1;
+
+    // Print-job settings (written only by ReadJobOptions).
+    int m_nCopies;
+    int m_nOrientation;
+    char m_szFaceName[FACE_NAME_SIZE];
+    BOOL m_bOemCharset;
+    BOOL m_bAnsiCharset;
+    int m_nWeight;
+    BYTE m_bItalic;
+    BOOL m_bAutoPitch;
+    int m_nPitch;
+    int m_nCpi;
+    int m_nLpi;
+    CString m_strBitmapPath;
+    int m_nBmpX;
+    int m_nBmpY;
+    int m_nBmpCx;
+    int m_nBmpCy;
+    BOOL m_bBatch;
+    BOOL m_bOptionsRead;
+    CString m_strTextPath;
+    char m_szOptionText[OPTION_TEXT_SIZE];
+
+    // Paging state.
+    CFile m_fileText;
+    BOOL m_bTextOpen;
+    LONG m_nTextLength;
+    LONG m_nPagePos;
+    UINT m_nPage;
+    CStringArray m_lines;
+    int m_nLines;
+
+    // Text extent.
+    int m_nMaxColumns;
+
+    // Last page of the job; 0xFFFF while the number of pages is open.
+    UINT m_nToPage;
+    BOOL m_bWinNT;
+
+private:
+    void SetParseDefaults();
+    void FailParse(LPCSTR lpszMessage);
+    void RunPrinterStep(LPCSTR lpszPrinter);
+
+    LONG FindBackwardStart();
+    void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
+    void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
+
+    // For each stored line, the position of its layer separator or -1.
+    int m_nLayerSep[MAX_LINES];
+    // Where each page read forward began, by page number - 1.
+    std::vector<LONG> m_pageStarts;
+    // The page held ended at a SUB: the text has no later page.
+    BOOL m_bTextEnded;
+};
