@@ -5,6 +5,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest
+  qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils
+  fontconfig fonts-dejavu-core fonts-liberation2
 )
 
 missing=()
