@@ -1,0 +1,160 @@
+#include "CDC.h"
+
+#include <map>
+#include <memory>
+
+#include "CView.h"
+#include "DeviceBackend.h"
+
+BOOL CGdiObject::Attach(HGDIOBJ hObject)
+{
+    if (m_hObject || !hObject)
+        return FALSE;
+    m_hObject = hObject;
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach()
+{
+    HGDIOBJ h = m_hObject;
+    m_hObject = nullptr;
+    return h;
+}
+
+BOOL CGdiObject::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    return ::DeleteObject(Detach());
+}
+
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                       BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                       BYTE nQuality, BYTE nPitchAndFamily, LPCSTR lpszFacename)
+{
+    return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic, bUnderline, cStrikeOut,
+                                nCharSet, nOutPrecision, nClipPrecision, nQuality, nPitchAndFamily, lpszFacename));
+}
+
+CFont* CFont::FromHandle(HFONT hFont)
+{
+    if (!hFont)
+        return nullptr;
+    // Wrappers that stand for a handle without owning it.
+    struct Borrowed : CFont {
+        ~Borrowed() override { Detach(); }
+    };
+    static std::map<HFONT, std::unique_ptr<Borrowed>> wrappers;
+    auto& wrapper = wrappers[hFont];
+    if (!wrapper) {
+        wrapper = std::make_unique<Borrowed>();
+        wrapper->m_hObject = hFont;
+    }
+    return wrapper.get();
+}
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+BOOL CDC::Attach(HDC hDC)
+{
+    if (m_hDC || !hDC)
+        return FALSE;
+    m_hDC = m_hAttribDC = hDC;
+    return TRUE;
+}
+
+HDC CDC::Detach()
+{
+    HDC h = m_hDC;
+    m_hDC = m_hAttribDC = nullptr;
+    return h;
+}
+
+BOOL CDC::DeleteDC()
+{
+    if (!m_hDC)
+        return FALSE;
+    const BOOL bShared = m_hDC == m_hAttribDC;
+    HDC hDC = m_hDC;
+    HDC hAttrib = m_hAttribDC;
+    m_hDC = m_hAttribDC = nullptr;
+    const BOOL bDone = ::DeleteDC(hDC);
+    if (!bShared && hAttrib)
+        ::DeleteDC(hAttrib);
+    return bDone;
+}
+
+BOOL CDC::CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData)
+{
+    return Attach(::CreateDCA(lpszDriverName, lpszDeviceName, lpszOutput, lpInitData));
+}
+
+int CDC::SetMapMode(int nMapMode)
+{
+    int nPrevious = 0;
+    if (m_hDC != m_hAttribDC)
+        nPrevious = ::SetMapMode(m_hDC, nMapMode);
+    if (m_hAttribDC)
+        nPrevious = ::SetMapMode(m_hAttribDC, nMapMode);
+    return nPrevious;
+}
+
+CFont* CDC::SelectObject(CFont* pFont)
+{
+    if (!pFont)
+        return nullptr;
+    HGDIOBJ hPrevious = nullptr;
+    if (m_hDC != m_hAttribDC)
+        hPrevious = ::SelectObject(m_hDC, pFont->m_hObject);
+    if (m_hAttribDC)
+        hPrevious = ::SelectObject(m_hAttribDC, pFont->m_hObject);
+    return CFont::FromHandle(hPrevious);
+}
+
+BOOL CDC::TextOut(int x, int y, LPCSTR lpszString, int nCount)
+{
+    return ::TextOutA(m_hDC, x, y, lpszString, nCount);
+}
+
+int CDC::SetBkMode(int nBkMode)
+{
+    if (m_hDC != m_hAttribDC)
+        ::SetBkMode(m_hAttribDC, nBkMode);
+    return ::SetBkMode(m_hDC, nBkMode);
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor)
+{
+    if (m_hDC != m_hAttribDC)
+        ::SetTextColor(m_hAttribDC, crColor);
+    return ::SetTextColor(m_hDC, crColor);
+}
+
+HPALETTE CDC::SelectPalette(HPALETTE hPalette, BOOL bForceBackground)
+{
+    return ::SelectPalette(m_hDC, hPalette, bForceBackground);
+}
+
+UINT CDC::RealizePalette()
+{
+    return ::RealizePalette(m_hDC);
+}
+
+int CDC::StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                       const void* lpBits, const BITMAPINFO* lpBitsInfo, UINT nUsage, DWORD dwRop)
+{
+    return ::StretchDIBits(m_hDC, x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lpBits, lpBitsInfo, nUsage,
+                           dwRop);
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
+{
+    // Windows get their painter with the window classes; until a window can
+    // be drawn on, its client context draws nothing.
+    Attach(AfxCreatePainterDC(nullptr, 96, 96, QSizeF(0, 0)));
+}
+
+CClientDC::~CClientDC() = default;

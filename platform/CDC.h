@@ -1,0 +1,90 @@
+// Device-context and font classes over the graphics calls. A CDC has an
+// output context, where drawing goes, and an attribute context, which
+// answers questions about the device; they are the same except in print
+// preview. Mapping mode, font selection and text output are virtual so that
+// the preview context can scale them onto the screen.
+#pragma once
+
+#include "CString.h"
+#include "DeviceContext.h"
+#include "Font.h"
+
+class CWnd;
+
+class CGdiObject {
+public:
+    CGdiObject() = default;
+    virtual ~CGdiObject() { DeleteObject(); }
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    BOOL Attach(HGDIOBJ hObject);
+    HGDIOBJ Detach();
+    BOOL DeleteObject();
+
+    HGDIOBJ m_hObject = nullptr;
+};
+
+class CFont : public CGdiObject {
+public:
+    BOOL CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
+                    BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet, BYTE nOutPrecision, BYTE nClipPrecision,
+                    BYTE nQuality, BYTE nPitchAndFamily, LPCSTR lpszFacename);
+    operator HFONT() const { return m_hObject; }
+    // A CFont standing for a handle it does not own.
+    static CFont* FromHandle(HFONT hFont);
+};
+
+class CDC {
+public:
+    CDC() = default;
+    virtual ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    BOOL Attach(HDC hDC);
+    HDC Detach();
+    BOOL DeleteDC();
+    // A printer context for the named printer with this device mode.
+    BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData);
+    HDC GetSafeHdc() const { return m_hDC; }
+
+    virtual int SetMapMode(int nMapMode);
+    virtual CFont* SelectObject(CFont* pFont);
+    virtual BOOL TextOut(int x, int y, LPCSTR lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+
+    int GetMapMode() const { return ::GetMapMode(m_hDC); }
+    int SetBkMode(int nBkMode);
+    COLORREF SetTextColor(COLORREF crColor);
+    int GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC, nIndex); }
+    BOOL GetTextMetrics(TEXTMETRICA* lpMetrics) const { return ::GetTextMetricsA(m_hAttribDC, lpMetrics); }
+    int GetTextFace(int nCount, LPSTR lpszFacename) const { return ::GetTextFaceA(m_hAttribDC, nCount, lpszFacename); }
+    void DPtoLP(POINT* lpPoints, int nCount = 1) const { ::DPtoLP(m_hAttribDC, lpPoints, nCount); }
+    void DPtoLP(CRect* lpRect) const { ::DPtoLP(m_hAttribDC, lpRect->Points(), 2); }
+    HPALETTE SelectPalette(HPALETTE hPalette, BOOL bForceBackground);
+    UINT RealizePalette();
+    int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                      const void* lpBits, const BITMAPINFO* lpBitsInfo, UINT nUsage, DWORD dwRop);
+
+    int StartDoc(const DOCINFOA* lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }
+    int StartPage() { return ::StartPage(m_hDC); }
+    int EndPage() { return ::EndPage(m_hDC); }
+    int EndDoc() { return ::EndDoc(m_hDC); }
+    int AbortDoc() { return ::AbortDoc(m_hDC); }
+
+    HDC m_hDC = nullptr;
+    HDC m_hAttribDC = nullptr;
+};
+
+// A context for drawing on a window's client area, released when it goes
+// out of scope. Without a window to draw on it draws nothing.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+    ~CClientDC() override;
+
+private:
+    CWnd* m_pWnd;
+};

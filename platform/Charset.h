@@ -1,0 +1,13 @@
+// Character sets of the text fonts and how their bytes are decoded.
+#pragma once
+
+#include "Types.h"
+
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE DEFAULT_CHARSET = 1;
+inline constexpr BYTE OEM_CHARSET = 255;
+
+// The character a byte shows in a font of this character set: ANSI and
+// DEFAULT as Windows-1252, OEM as code page 437 (850 when LUMO_OEM_CODEPAGE
+// or OEMCP is 850).
+char16_t DecodeCharsetByte(BYTE nCharSet, BYTE b);

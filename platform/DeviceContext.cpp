@@ -1,0 +1,315 @@
+// The graphics calls on a device context: state, coordinates, text, bitmaps
+// and palettes. Output goes to the context's device in device units.
+#include <QByteArray>
+#include <QImage>
+#include <QTransform>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "Charset.h"
+#include "DeviceBackend.h"
+#include "GdiObject.h"
+#include "QtApplication.h"
+
+namespace {
+
+double UnitsPerLogical(int nMapMode, double dpi)
+{
+    switch (nMapMode) {
+    case MM_LOMETRIC: return dpi / 254.0;
+    case MM_HIMETRIC: return dpi / 2540.0;
+    case MM_LOENGLISH: return dpi / 100.0;
+    case MM_HIENGLISH: return dpi / 1000.0;
+    case MM_TWIPS: return dpi / 1440.0;
+    default: return 1.0;
+    }
+}
+
+QPointF ToDevice(const DeviceContext& dc, double x, double y)
+{
+    const double dy = dc.nMapMode == MM_TEXT ? y : -y;
+    return {dc.viewportOrg.x + x * AfxUnitsX(dc), dc.viewportOrg.y + dy * AfxUnitsY(dc)};
+}
+
+void Record(HDC hdc, RecordedCall call)
+{
+    if (auto* log = hdc->Log())
+        log->push_back(std::move(call));
+}
+
+// The number of colour-table entries and bytes of a packed bitmap, as far as
+// its header tells them.
+size_t InfoBytes(const BITMAPINFOHEADER& bih)
+{
+    size_t colors = bih.biClrUsed;
+    if (colors == 0 && bih.biBitCount <= 8)
+        colors = size_t{1} << bih.biBitCount;
+    size_t masks = (bih.biCompression == BI_BITFIELDS && bih.biSize == 40) ? 12 : 0;
+    return bih.biSize + masks + colors * 4;
+}
+
+size_t ImageBytes(const BITMAPINFOHEADER& bih)
+{
+    if (bih.biSizeImage != 0)
+        return bih.biSizeImage;
+    const size_t stride = (static_cast<size_t>(std::abs(bih.biWidth)) * bih.biBitCount + 31) / 32 * 4;
+    return stride * static_cast<size_t>(std::abs(bih.biHeight));
+}
+
+// Decodes the bitmap with Qt's own BMP reader from a file image rebuilt in memory.
+QImage DecodeDib(const void* lpBits, const BITMAPINFO* lpbmi)
+{
+    const BITMAPINFOHEADER& bih = lpbmi->bmiHeader;
+    const size_t nInfo = InfoBytes(bih);
+    const size_t nBits = ImageBytes(bih);
+    const size_t nOffset = 14 + nInfo;
+    QByteArray file(static_cast<qsizetype>(nOffset + nBits), '\0');
+    auto put32 = [&](size_t at, DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<qsizetype>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<DWORD>(file.size()));
+    put32(10, static_cast<DWORD>(nOffset));
+    std::memcpy(file.data() + 14, lpbmi, nInfo);
+    std::memcpy(file.data() + nOffset, lpBits, nBits);
+    QImage image;
+    image.loadFromData(file, "BMP");
+    return image;
+}
+
+std::map<HDC, std::unique_ptr<DeviceContext>>& Contexts()
+{
+    static std::map<HDC, std::unique_ptr<DeviceContext>> contexts;
+    return contexts;
+}
+
+} // namespace
+
+HDC AfxAddDC(std::unique_ptr<DeviceContext> dc)
+{
+    HDC h = dc.get();
+    Contexts().emplace(h, std::move(dc));
+    return h;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    const auto it = Contexts().find(hdc);
+    if (it == Contexts().end())
+        return FALSE;
+    // A job still open is abandoned, never left half-written.
+    it->second->AbortDoc();
+    Contexts().erase(it);
+    return TRUE;
+}
+
+double AfxUnitsX(const DeviceContext& dc)
+{
+    return UnitsPerLogical(dc.nMapMode, dc.DpiX());
+}
+
+double AfxUnitsY(const DeviceContext& dc)
+{
+    return UnitsPerLogical(dc.nMapMode, dc.DpiY());
+}
+
+QColor AfxColor(COLORREF color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+int SetMapMode(HDC hdc, int iMode)
+{
+    if (!hdc || iMode < MM_TEXT || iMode > MM_TWIPS)
+        return 0;
+    Record(hdc, RecordedCall(RecordedCall::setMapMode, iMode));
+    const int previous = hdc->nMapMode;
+    hdc->nMapMode = iMode;
+    return previous;
+}
+
+int GetMapMode(HDC hdc)
+{
+    return hdc ? hdc->nMapMode : 0;
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* lppt)
+{
+    if (!hdc)
+        return FALSE;
+    if (lppt)
+        *lppt = hdc->viewportOrg;
+    hdc->viewportOrg = {x, y};
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    if (!hdc)
+        return 0;
+    const QSizeF printable = hdc->PrintableSize();
+    const QSizeF physical = hdc->PhysicalSize();
+    const QPointF offset = hdc->PhysicalOffset();
+    switch (index) {
+    case TECHNOLOGY: return hdc->Technology();
+    case HORZSIZE: return static_cast<int>(printable.width() * 25.4 / hdc->DpiX());
+    case VERTSIZE: return static_cast<int>(printable.height() * 25.4 / hdc->DpiY());
+    case HORZRES: return static_cast<int>(printable.width());
+    case VERTRES: return static_cast<int>(printable.height());
+    case BITSPIXEL: return 24;
+    case LOGPIXELSX: return static_cast<int>(std::lround(hdc->DpiX()));
+    case LOGPIXELSY: return static_cast<int>(std::lround(hdc->DpiY()));
+    case PHYSICALWIDTH: return static_cast<int>(physical.width());
+    case PHYSICALHEIGHT: return static_cast<int>(physical.height());
+    case PHYSICALOFFSETX: return static_cast<int>(std::lround(offset.x()));
+    case PHYSICALOFFSETY: return static_cast<int>(std::lround(offset.y()));
+    default: return 0;
+    }
+}
+
+BOOL DPtoLP(HDC hdc, POINT* lppt, int c)
+{
+    if (!hdc || !lppt)
+        return FALSE;
+    const double sign = hdc->nMapMode == MM_TEXT ? 1.0 : -1.0;
+    for (int i = 0; i < c; ++i) {
+        lppt[i].x = static_cast<LONG>(std::lround((lppt[i].x - hdc->viewportOrg.x) / AfxUnitsX(*hdc)));
+        lppt[i].y = static_cast<LONG>(std::lround(sign * (lppt[i].y - hdc->viewportOrg.y) / AfxUnitsY(*hdc)));
+    }
+    return TRUE;
+}
+
+BOOL LPtoDP(HDC hdc, POINT* lppt, int c)
+{
+    if (!hdc || !lppt)
+        return FALSE;
+    for (int i = 0; i < c; ++i) {
+        const QPointF p = ToDevice(*hdc, lppt[i].x, lppt[i].y);
+        lppt[i] = {static_cast<LONG>(std::lround(p.x())), static_cast<LONG>(std::lround(p.y()))};
+    }
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    GdiObject* object = AfxFindGdiObject(h);
+    if (!hdc || !object || object->kind != GdiObject::font)
+        return nullptr;
+    RecordedCall call(RecordedCall::selectFont);
+    call.font = object->logfont;
+    Record(hdc, call);
+    HGDIOBJ previous = hdc->hFont;
+    hdc->hFont = h;
+    return previous;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    if (!hdc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    RecordedCall call(RecordedCall::setBkMode);
+    call.nValue = mode;
+    Record(hdc, call);
+    const int previous = hdc->nBkMode;
+    hdc->nBkMode = mode;
+    return previous;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    if (!hdc)
+        return 0;
+    RecordedCall call(RecordedCall::setTextColor);
+    call.nValue = static_cast<int>(color);
+    Record(hdc, call);
+    const COLORREF previous = hdc->crText;
+    hdc->crText = color;
+    return previous;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    if (!hdc)
+        return 0;
+    const COLORREF previous = hdc->crBk;
+    hdc->crBk = color;
+    return previous;
+}
+
+BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
+{
+    if (!hdc || !lpString || c < 0)
+        return FALSE;
+    LOGFONTA lf{};
+    if (!GetLogFont(hdc->hFont, &lf))
+        return FALSE;
+    RecordedCall call(RecordedCall::textOut);
+    call.pt = {x, y};
+    call.font = lf;
+    call.strText.assign(lpString, static_cast<size_t>(c));
+    Record(hdc, call);
+    if (hdc->Log())
+        return TRUE;
+
+    QString text;
+    text.reserve(c);
+    for (int i = 0; i < c; ++i)
+        text += QChar(DecodeCharsetByte(lf.lfCharSet, static_cast<BYTE>(lpString[i])));
+    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*hdc), AfxUnitsY(*hdc));
+    hdc->DrawText(ToDevice(*hdc, x, y), text, real, hdc->nBkMode == OPAQUE);
+    return TRUE;
+}
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
+                  int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT /*iUsage*/, DWORD /*rop*/)
+{
+    if (!hdc || !lpBits || !lpbmi)
+        return 0;
+    RecordedCall call(RecordedCall::stretchDIBits);
+    call.pt = {xDest, yDest};
+    call.size = {DestWidth, DestHeight};
+    call.source = {SrcWidth, SrcHeight};
+    Record(hdc, call);
+    if (hdc->Log())
+        return SrcHeight;
+
+    AfxEnsureQtApplication();
+    QImage image = DecodeDib(lpBits, lpbmi);
+    if (image.isNull())
+        return 0;
+    // Source rows count from the bottom of the picture.
+    const int top = image.height() - (ySrc + SrcHeight);
+    image = image.copy(xSrc, top, SrcWidth, SrcHeight);
+    const QPointF a = ToDevice(*hdc, xDest, yDest);
+    const QPointF b = ToDevice(*hdc, xDest + DestWidth, yDest + DestHeight);
+    // A destination that runs backwards on the device mirrors the picture.
+    image = image.mirrored(b.x() < a.x(), b.y() < a.y());
+    hdc->DrawImage(QRectF(a, b).normalized(), image);
+    return SrcHeight;
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
+{
+    if (!hdc)
+        return nullptr;
+    RecordedCall call(RecordedCall::selectPalette);
+    call.nValue = bForceBkgd;
+    Record(hdc, call);
+    HPALETTE previous = hdc->hPalette;
+    hdc->hPalette = hPal;
+    return previous;
+}
+
+UINT RealizePalette(HDC hdc)
+{
+    if (!hdc)
+        return 0;
+    Record(hdc, RecordedCall(RecordedCall::realizePalette));
+    // Every device here shows true colour: each entry maps as it is.
+    return GetPaletteEntries(hdc->hPalette, 0, 256, nullptr);
+}
