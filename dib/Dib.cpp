@@ -13,6 +13,14 @@ constexpr DWORD kMaskBytes = 12;    // three DWORD masks after a 40-byte header 
 constexpr DWORD kMaxIndexed = 256;  // colour-table entries an image of 8 bits or fewer can use
 constexpr WORD kPaletteVersion = 0x300;
 
+// Colour-space fields of the 124-byte header.
+constexpr size_t kV5CSType = 56;
+constexpr size_t kV5ProfileData = 112; // offset of the profile from the start of the header
+constexpr size_t kV5ProfileSize = 116;
+constexpr DWORD kLcsSRGB = 0x73524742;          // 'sRGB'
+constexpr DWORD kProfileLinked = 0x4C494E4B;    // 'LINK'
+constexpr DWORD kProfileEmbedded = 0x4D424544;  // 'MBED'
+
 // The file is little-endian whatever the host is.
 WORD ReadWord(const BYTE* p)
 {
@@ -125,6 +133,7 @@ CDib::Outcome CDib::Load(CFile& file)
         outcome = CheckInfoHeader();
     if (outcome != Outcome::loaded)
         return outcome;
+    DropProfileOutsideBlock();
 
     CountColors(Header().biBitCount);
     if (!MeasureImage(nLeft - nBlockSize))
@@ -210,6 +219,24 @@ CDib::Outcome CDib::CheckInfoHeader() const
     if (nEntries > (m_nInfoSize - nTableOffset) / sizeof(RGBQUAD))
         return Outcome::invalid;
     return Outcome::loaded;
+}
+
+// A colour profile stored after the image is not kept; the header must then
+// not point at it, or a consumer of the block would read past it.
+void CDib::DropProfileOutsideBlock()
+{
+    BYTE* p = m_pInfo.get();
+    if (ReadDword(p) != BITMAPV5HEADER_SIZE)
+        return;
+    const DWORD nCSType = ReadDword(p + kV5CSType);
+    if (nCSType != kProfileLinked && nCSType != kProfileEmbedded)
+        return;
+    const ULONGLONG nEnd = static_cast<ULONGLONG>(ReadDword(p + kV5ProfileData)) + ReadDword(p + kV5ProfileSize);
+    if (nEnd <= m_nInfoSize)
+        return;
+    WriteDword(p + kV5CSType, kLcsSRGB);
+    WriteDword(p + kV5ProfileData, 0);
+    WriteDword(p + kV5ProfileSize, 0);
 }
 
 BITMAPINFOHEADER CDib::Header() const

@@ -65,6 +65,7 @@ private:
     Outcome ReadInfoBlock(CFile& file, DWORD nBlockSize);
     Outcome ConvertCoreHeader();
     Outcome CheckInfoHeader() const;
+    void DropProfileOutsideBlock();
     BITMAPINFOHEADER Header() const;
     DWORD ColorTableOffset() const;
 };

@@ -57,6 +57,8 @@ struct Announced {
     LONG height = 0;
     int colors = 0;
     DWORD offBits = 0;
+    DWORD tableAt = 0;   // file offset of the colour table
+    DWORD entrySize = 4; // 3 in a core file
 };
 
 Announced Announce(const std::string& s)
@@ -69,11 +71,15 @@ Announced Announce(const std::string& s)
         a.width = static_cast<LONG>(U16(s, 18));
         a.height = static_cast<LONG>(U16(s, 20));
         bits = static_cast<WORD>(U16(s, 24));
+        a.tableAt = 14 + 12;
+        a.entrySize = 3;
     } else {
         a.width = static_cast<LONG>(U32(s, 18));
         a.height = static_cast<LONG>(U32(s, 22));
         bits = static_cast<WORD>(U16(s, 28));
         clrUsed = U32(s, 46);
+        const DWORD biSize = U32(s, 14);
+        a.tableAt = 14 + biSize + (biSize == 40 && U32(s, 30) == 3 ? 12 : 0); // masks after a 40-byte header
     }
     a.colors = clrUsed != 0 ? static_cast<int>(clrUsed) : bits <= 8 ? 1 << bits : 0;
     return a;
@@ -133,7 +139,16 @@ TEST_F(BmpSuiteTest, GoodFilesLoadAsTheySay)
         EXPECT_EQ(dib.GetPixelSize(), CSize(a.width, a.height));
         EXPECT_EQ(dib.GetColorCount(), a.colors);
         if (a.colors > 0) {
-            EXPECT_EQ(GetPaletteEntries(dib.GetPalette(), 0, 1024, nullptr), static_cast<UINT>(a.colors));
+            std::vector<PALETTEENTRY> entries(1024);
+            ASSERT_EQ(GetPaletteEntries(dib.GetPalette(), 0, 1024, entries.data()), static_cast<UINT>(a.colors));
+            for (int i = 0; i < a.colors; ++i) {
+                const size_t at = a.tableAt + a.entrySize * static_cast<size_t>(i);
+                const PALETTEENTRY& e = entries[static_cast<size_t>(i)];
+                ASSERT_EQ(std::vector<int>({e.peRed, e.peGreen, e.peBlue}),
+                          std::vector<int>({static_cast<BYTE>(bytes.at(at + 2)), static_cast<BYTE>(bytes.at(at + 1)),
+                                            static_cast<BYTE>(bytes.at(at))}))
+                    << "entry " << i;
+            }
         } else {
             EXPECT_EQ(dib.GetPalette(), nullptr);
         }
@@ -156,11 +171,10 @@ TEST_F(BmpSuiteTest, WhatGoodFilesKeepDecodesToTheSamePicture)
         const CSize size = dib.GetPixelSize();
         EXPECT_EQ(rebuilt.width(), size.cx);
         EXPECT_EQ(rebuilt.height(), std::abs(size.cy));
-        // Where Qt reads the original too, the pictures are the same pixel for pixel.
+        // Qt reads the original too: the pictures are the same pixel for pixel.
         QImage original;
-        if (original.load(QString::fromStdString(path.string()), "BMP")) {
-            EXPECT_TRUE(rebuilt.convertToFormat(QImage::Format_ARGB32) == original.convertToFormat(QImage::Format_ARGB32));
-        }
+        ASSERT_TRUE(original.load(QString::fromStdString(path.string()), "BMP"));
+        EXPECT_TRUE(rebuilt.convertToFormat(QImage::Format_ARGB32) == original.convertToFormat(QImage::Format_ARGB32));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,11 @@ std::vector<GoodCase> GoodCases()
         {"CoreHeader1", With([](Fields& f) { f.headerSize = 12; f.width = 33; f.bitCount = 1; }), {33, 2}, 16, 2, 40},
         {"CoreHeader24", With([](Fields& f) { f.headerSize = 12; f.width = 3; }), {3, 2}, 24, 0, 40},
     };
+}
+
+void PrintTo(const GoodCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class GoodFileTest : public ::testing::TestWithParam<GoodCase> {};
@@ -302,6 +308,11 @@ std::vector<BadCase> BadCases()
         {"CutInColourTable", Bytes([](Fields& f) { f.bitCount = 8; }).substr(0, 54 + 500), kReadError},
         {"OffBitsBeyondFile", Bytes(None, [](std::string& s) { Patch32(s, kOffBits, 0xFFFFFFF0); }), kReadError},
     };
+}
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class RefusedFileTest : public ::testing::TestWithParam<BadCase> {};
@@ -506,6 +517,45 @@ TEST(DibTest, ReadsFromWhereTheFileStands)
     ASSERT_TRUE(dib.ReadBmp(&file));
     EXPECT_EQ(dib.GetImageSize(), 24u);
     EXPECT_TRUE(log.Texts().empty());
+}
+
+// A 124-byte header may point at a colour profile anywhere after itself.
+TEST(DibTest, ProfileOutsideTheKeptBlockIsDropped)
+{
+    const DWORD kEmbedded = 0x4D424544; // 'MBED'
+    const DWORD kSRGB = 0x73524742;
+    const size_t kCSType = 14 + 56, kProfileData = 14 + 112, kProfileSize = 14 + 116;
+    bmp::Fields f;
+    f.headerSize = 124;
+    f.gap = 16; // room for a profile inside the info block
+    const bmp::File file = bmp::Make(f);
+    const DWORD insideAt = file.offBits - 14 - 16;
+    const DWORD afterImageAt = static_cast<DWORD>(file.bytes.size()) - 14;
+    const struct {
+        DWORD at;
+        DWORD size;
+        bool kept;
+    } table[] = {{insideAt, 16, true}, {insideAt, 17, false}, {afterImageAt, 32, false}, {0xFFFFFFF0, 0x20, false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.at);
+        std::string bytes = file.bytes + std::string(32, 'P');
+        bmp::Patch32(bytes, kCSType, kEmbedded);
+        bmp::Patch32(bytes, kProfileData, row.at);
+        bmp::Patch32(bytes, kProfileSize, row.size);
+        MessageLog log;
+        CDib dib;
+        ASSERT_TRUE(ReadBytes(dib, bytes));
+        const std::string info(reinterpret_cast<const char*>(dib.GetInfoBytes()), dib.GetInfoSize());
+        if (row.kept) {
+            EXPECT_EQ(info, bytes.substr(14, file.offBits - 14));
+        } else {
+            std::string expected = bytes;
+            bmp::Patch32(expected, kCSType, kSRGB);
+            bmp::Patch32(expected, kProfileData, 0);
+            bmp::Patch32(expected, kProfileSize, 0);
+            EXPECT_EQ(info, expected.substr(14, file.offBits - 14));
+        }
+    }
 }
 
 // The colour count step on its own, for bit counts no reader lets through.
