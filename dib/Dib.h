@@ -1,0 +1,71 @@
+// One BMP image in memory in its device-independent form: the info header with
+// its colour table, the image bytes, and a logical palette made from the table.
+#pragma once
+
+#include <memory>
+
+#include "../platform/Bitmap.h"
+#include "../platform/CFile.h"
+#include "../platform/CView.h"
+#include "../platform/Gdi.h"
+#include "../platform/Geometry.h"
+#include "../platform/Types.h"
+
+class CDib : public CObject {
+public:
+    CDib() = default;
+    ~CDib() override;
+    CDib(const CDib&) = delete;
+    CDib& operator=(const CDib&) = delete;
+
+    // Reads a BMP from the file's current position. TRUE when loaded; on
+    // FALSE one message has been shown and the object is empty.
+    BOOL ReadBmp(CFile* pFile);
+
+    // (biWidth, biHeight) as in the file: a top-down image has a negative
+    // height. (0, 0) when empty.
+    CSize GetPixelSize() const;
+    // (biXPelsPerMeter, biYPelsPerMeter); (0, 0) when empty. Either may be 0.
+    CSize GetPelsPerMeter() const;
+
+    // What the drawing code hands on: the info block (a BITMAPINFOHEADER or
+    // one of its longer successors, then masks and colour table, in file byte
+    // order), the image bytes, and the palette. Null or 0 when empty.
+    const BITMAPINFO* GetInfo() const { return reinterpret_cast<const BITMAPINFO*>(m_pInfo.get()); }
+    const BYTE* GetInfoBytes() const { return m_pInfo.get(); }
+    DWORD GetInfoSize() const { return m_nInfoSize; }
+    const BYTE* GetBits() const { return m_pBits.get(); }
+    DWORD GetImageSize() const { return m_nImageSize; }
+    const BYTE* GetColors() const { return m_pColors; }
+    int GetColorCount() const { return m_nColors; }
+    HPALETTE GetPalette() const { return m_hPal; }
+    BOOL IsEmpty() const { return m_pInfo == nullptr; }
+
+    void Clear();
+
+protected:
+    // Sets m_nImageSize and m_pColors from the info block; FALSE when the
+    // image cannot be right or needs more than nAvailable bytes of file.
+    BOOL MeasureImage(ULONGLONG nAvailable);
+    void CountColors(WORD nBitCount);
+    BOOL BuildPalette();
+
+    LPBYTE m_pColors = nullptr; // into m_pInfo
+    std::unique_ptr<BYTE[]> m_pBits;
+    std::unique_ptr<BYTE[]> m_pInfo;
+    DWORD m_nInfoSize = 0;
+    DWORD m_nImageSize = 0;
+    int m_nColors = 0;
+    HPALETTE m_hPal = nullptr;
+
+private:
+    enum class Outcome { loaded, shortHeader, invalid, readError };
+
+    Outcome Load(CFile& file);
+    Outcome ReadInfoBlock(CFile& file, DWORD nBlockSize);
+    Outcome ConvertCoreHeader();
+    Outcome CheckInfoHeader() const;
+    void DropProfileOutsideBlock();
+    BITMAPINFOHEADER Header() const;
+    DWORD ColorTableOffset() const;
+};
