@@ -354,3 +354,23 @@ CSize CDib::GetPelsPerMeter() const
     const BITMAPINFOHEADER header = Header();
     return CSize(header.biXPelsPerMeter, header.biYPelsPerMeter);
 }
+
+UINT CDib::SelectAndRealize(CDC* pDC, BOOL bBackground)
+{
+    if (!m_hPal)
+        return 0;
+    pDC->SelectPalette(m_hPal, bBackground);
+    return pDC->RealizePalette();
+}
+
+BOOL CDib::DrawStretched(CDC* pDC, CPoint ptOrigin, CSize size)
+{
+    if (IsEmpty())
+        return FALSE;
+    if (m_hPal)
+        pDC->SelectPalette(m_hPal, TRUE);
+    const CSize pixels = GetPixelSize();
+    pDC->StretchDIBits(ptOrigin.x, ptOrigin.y, size.cx, size.cy, 0, 0, pixels.cx, pixels.cy, m_pBits.get(),
+                       m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY);
+    return TRUE;
+}

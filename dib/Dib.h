@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../platform/Bitmap.h"
+#include "../platform/CDC.h"
 #include "../platform/CFile.h"
 #include "../platform/CView.h"
 #include "../platform/Gdi.h"
@@ -42,6 +43,13 @@ public:
     BOOL IsEmpty() const { return m_pInfo == nullptr; }
 
     void Clear();
+
+    // Selects the palette into the context's output and realizes it; 0 when
+    // there is no palette.
+    UINT SelectAndRealize(CDC* pDC, BOOL bBackground);
+    // Draws the whole picture stretched into the rectangle at ptOrigin with
+    // this extent, in the context's logical units; FALSE when empty.
+    BOOL DrawStretched(CDC* pDC, CPoint ptOrigin, CSize size);
 
 protected:
     // Sets m_nImageSize and m_pColors from the info block; FALSE when the

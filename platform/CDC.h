@@ -67,6 +67,14 @@ public:
     UINT RealizePalette();
     int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
                       const void* lpBits, const BITMAPINFO* lpBitsInfo, UINT nUsage, DWORD dwRop);
+    // The same, reading no more than the given sizes of image and info block.
+    int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
+                      const void* lpBits, size_t cbBits, const BITMAPINFO* lpBitsInfo, size_t cbInfo, UINT nUsage,
+                      DWORD dwRop)
+    {
+        return ::AfxStretchDIBits(m_hDC, x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lpBits, cbBits,
+                                  lpBitsInfo, cbInfo, nUsage, dwRop);
+    }
 
     int StartDoc(const DOCINFOA* lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }
     int StartPage() { return ::StartPage(m_hDC); }

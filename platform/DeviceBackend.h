@@ -36,6 +36,7 @@ struct DeviceContext {
     virtual double DpiX() const = 0;
     virtual double DpiY() const = 0;
     virtual QSizeF PrintableSize() const = 0; // device units
+    virtual QSizeF PrintableSizeMm() const { return PrintableSize() * 25.4 / DpiX(); }
     virtual QSizeF PhysicalSize() const { return PrintableSize(); }
     virtual QPointF PhysicalOffset() const { return {}; }
     virtual int Technology() const { return DT_RASPRINTER; }

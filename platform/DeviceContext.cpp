@@ -59,11 +59,8 @@ size_t ImageBytes(const BITMAPINFOHEADER& bih)
 }
 
 // Decodes the bitmap with Qt's own BMP reader from a file image rebuilt in memory.
-QImage DecodeDib(const void* lpBits, const BITMAPINFO* lpbmi)
+QImage DecodeDib(const void* lpBits, size_t nBits, const BITMAPINFO* lpbmi, size_t nInfo)
 {
-    const BITMAPINFOHEADER& bih = lpbmi->bmiHeader;
-    const size_t nInfo = InfoBytes(bih);
-    const size_t nBits = ImageBytes(bih);
     const size_t nOffset = 14 + nInfo;
     QByteArray file(static_cast<qsizetype>(nOffset + nBits), '\0');
     auto put32 = [&](size_t at, DWORD v) {
@@ -157,8 +154,9 @@ int GetDeviceCaps(HDC hdc, int index)
     const QPointF offset = hdc->PhysicalOffset();
     switch (index) {
     case TECHNOLOGY: return hdc->Technology();
-    case HORZSIZE: return static_cast<int>(printable.width() * 25.4 / hdc->DpiX());
-    case VERTSIZE: return static_cast<int>(printable.height() * 25.4 / hdc->DpiY());
+    // Whole millimetres; the small term keeps an exact size from rounding down.
+    case HORZSIZE: return static_cast<int>(hdc->PrintableSizeMm().width() + 1e-6);
+    case VERTSIZE: return static_cast<int>(hdc->PrintableSizeMm().height() + 1e-6);
     case HORZRES: return static_cast<int>(printable.width());
     case VERTRES: return static_cast<int>(printable.height());
     case BITSPIXEL: return 24;
@@ -266,9 +264,19 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
 }
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
-                  int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT /*iUsage*/, DWORD /*rop*/)
+                  int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop)
 {
-    if (!hdc || !lpBits || !lpbmi)
+    if (!lpbmi)
+        return 0;
+    return AfxStretchDIBits(hdc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits,
+                            ImageBytes(lpbmi->bmiHeader), lpbmi, InfoBytes(lpbmi->bmiHeader), iUsage, rop);
+}
+
+int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
+                     int SrcHeight, const void* lpBits, size_t cbBits, const BITMAPINFO* lpbmi, size_t cbInfo,
+                     UINT /*iUsage*/, DWORD /*rop*/)
+{
+    if (!hdc || !lpBits || !lpbmi || cbInfo < sizeof(BITMAPINFOHEADER))
         return 0;
     RecordedCall call(RecordedCall::stretchDIBits);
     call.pt = {xDest, yDest};
@@ -279,7 +287,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
         return SrcHeight;
 
     AfxEnsureQtApplication();
-    QImage image = DecodeDib(lpBits, lpbmi);
+    QImage image = DecodeDib(lpBits, cbBits, lpbmi, cbInfo);
     if (image.isNull())
         return 0;
     // Source rows count from the bottom of the picture.

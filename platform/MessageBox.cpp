@@ -37,3 +37,9 @@ void AfxSetMessageObserver(MessageObserver observer)
 {
     Observer() = std::move(observer);
 }
+
+void AfxWriteWarning(LPCSTR lpszText)
+{
+    std::fprintf(stderr, "Lumo: %s\n", lpszText ? lpszText : "");
+    std::fflush(stderr);
+}

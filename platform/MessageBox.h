@@ -12,6 +12,10 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 // A box with the caller's caption.
 int MessageBoxA(HANDLE hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
+// Writes a warning line "Lumo: <text>" to standard error, for what a batch
+// run cannot show on a window.
+void AfxWriteWarning(LPCSTR lpszText);
+
 // Sees every box shown, with its caption and text (tests, logging of a batch run).
 using MessageObserver = std::function<void(const CString& caption, const CString& text)>;
 void AfxSetMessageObserver(MessageObserver observer);

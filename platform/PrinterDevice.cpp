@@ -62,6 +62,7 @@ public:
     {
         return m_printer.pageLayout().paintRectPixels(m_printer.resolution()).size();
     }
+    QSizeF PrintableSizeMm() const override { return m_printer.pageLayout().paintRect(QPageLayout::Millimeter).size(); }
     QSizeF PhysicalSize() const override
     {
         return m_printer.pageLayout().fullRectPixels(m_printer.resolution()).size();

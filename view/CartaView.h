@@ -4,11 +4,19 @@
 
 #include <vector>
 
+#include "../dib/Dib.h"
 #include "../platform/CFile.h"
 #include "../platform/CString.h"
 #include "../platform/CStringArray.h"
 #include "../platform/CView.h"
 #include "../platform/Types.h"
+#include "CharGrid.h"
+
+class CDC;
+class CFont;
+class CPrintInfo;
+struct DEVMODEA;
+struct PRINTDLGA;
 
 class CCartaView : public CScrollView {
 public:
@@ -30,6 +38,21 @@ public:
     BOOL TrimTextTail();
     void ScanLongestLine();
 
+    // Printer selection: the job's orientation and copies in the print
+    // dialog record's device mode, and in its device context.
+    void ApplyJobToDevMode(PRINTDLGA& pd);
+    void ResetPrinterDC(PRINTDLGA& pd);
+
+    // Character grid and fonts.
+    CCharGrid ComputeCharGrid(CDC* pDC) const;
+    void CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const;
+    void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
+                         int nY2) const;
+
+    // Page painter.
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    void DrawBackground(CDC* pDC);
+
     static constexpr int MAX_LINES = 100;
     static constexpr int PAGE_WINDOW = 20000;
     static constexpr int SCAN_WINDOW = 30000;
@@ -40,6 +63,9 @@ public:
     static constexpr int OPTION_FILE_READ = 2049;
     // Exit status carried by the quit request after a reported failure.
     static constexpr int QUIT_FAILURE = 1;
+
+    // The background bitmap.
+    CDib m_dib;
 
     // Print-job settings (written only by ReadJobOptions).
     int m_nCopies;
@@ -83,6 +109,8 @@ private:
     void SetParseDefaults();
     void FailParse(LPCSTR lpszMessage);
     void RunPrinterStep(LPCSTR lpszPrinter);
+    void WriteJobFields(DEVMODEA& dm) const;
+    int GetMainClientBottom() const;
 
     LONG FindBackwardStart();
     void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);

@@ -1,0 +1,41 @@
+#include "../platform/DeviceContext.h"
+#include "../platform/PrintDialog.h"
+#include "../view/CartaView.h"
+
+namespace {
+
+// The record's device mode, locked, or null when it has none to change.
+DEVMODEA* LockDevMode(PRINTDLG& pd)
+{
+    if (!pd.hDevNames || !pd.hDevMode || GlobalSize(pd.hDevMode) < sizeof(DEVMODEA))
+        return nullptr;
+    return static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+}
+
+} // namespace
+
+// Orientation and copies go in as their low 16 bits.
+void CCartaView::WriteJobFields(DEVMODEA& dm) const
+{
+    dm.dmOrientation = static_cast<short>(m_nOrientation);
+    dm.dmCopies = static_cast<short>(m_nCopies);
+}
+
+void CCartaView::ApplyJobToDevMode(PRINTDLG& pd)
+{
+    DEVMODEA* pDevMode = LockDevMode(pd);
+    if (!pDevMode)
+        return;
+    WriteJobFields(*pDevMode);
+    GlobalUnlock(pd.hDevMode);
+}
+
+void CCartaView::ResetPrinterDC(PRINTDLG& pd)
+{
+    DEVMODEA* pDevMode = LockDevMode(pd);
+    if (!pDevMode)
+        return;
+    WriteJobFields(*pDevMode);
+    ResetDCA(pd.hDC, pDevMode);
+    GlobalUnlock(pd.hDevMode);
+}

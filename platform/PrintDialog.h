@@ -1,0 +1,47 @@
+// The print dialog record: the chosen printer's device mode and names in
+// movable global blocks, its device context, and the page range.
+#pragma once
+
+#include "CString.h"
+#include "DeviceContext.h"
+#include "Memory.h"
+#include "Types.h"
+
+inline constexpr DWORD PD_ALLPAGES = 0x00000000;
+inline constexpr DWORD PD_NOSELECTION = 0x00000004;
+inline constexpr DWORD PD_RETURNDC = 0x00000100;
+inline constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
+
+struct PRINTDLGA {
+    DWORD lStructSize;
+    HANDLE hwndOwner;
+    HGLOBAL hDevMode;
+    HGLOBAL hDevNames;
+    HDC hDC;
+    DWORD Flags;
+    WORD nFromPage;
+    WORD nToPage;
+    WORD nMinPage;
+    WORD nMaxPage;
+    WORD nCopies;
+};
+using PRINTDLG = PRINTDLGA;
+
+class CPrintDialog {
+public:
+    explicit CPrintDialog(BOOL bPrintSetupOnly,
+                          DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION);
+    ~CPrintDialog();
+    CPrintDialog(const CPrintDialog&) = delete;
+    CPrintDialog& operator=(const CPrintDialog&) = delete;
+
+    // Makes the printer context named by hDevNames with the device mode in
+    // hDevMode; null when there is none to make.
+    HDC CreatePrinterDC();
+    CString GetDeviceName() const;
+
+    PRINTDLGA m_pd{};
+};
+
+// Fills hDevNames with a printer's driver, device and output names.
+HGLOBAL AfxCreateDevNames(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput);

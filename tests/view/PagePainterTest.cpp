@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/CDC.h"
+#include "platform/CPrintInfo.h"
+#include "view/CartaView.h"
+#include "view/CharGrid.h"
+
+namespace {
+
+struct Glyph {
+    int x, y;
+    std::string text;
+    int weight;
+    int underline;
+    bool operator==(const Glyph&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Glyph& g)
+{
+    return os << "(" << g.x << "," << g.y << " '" << g.text << "' w" << g.weight << " u" << g.underline << ")";
+}
+
+// A view over a text, prepared as a print job prepares it, painting into a
+// recording context.
+class Painter {
+public:
+    explicit Painter(const std::string& text, int pitch = 10)
+    {
+        view.m_nPitch = pitch;
+        const std::string path = dir.Write("t.txt", text);
+        view.m_fileText.Open(path.c_str(), CFile::modeRead);
+        view.TrimTextTail();
+        view.m_nPagePos = 0;
+        view.m_nPage = 0;
+        view.m_fileText.Seek(0, CFile::begin);
+    }
+
+    // Paints page n into a fresh recording context; returns what was drawn.
+    std::vector<Glyph> Paint(UINT nPage)
+    {
+        CDC dc;
+        dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+        info.m_nCurPage = nPage;
+        view.OnPrint(&dc, &info);
+        calls = AfxGetRecordedCalls(dc.m_hDC);
+        std::vector<Glyph> glyphs;
+        LOGFONTA font{};
+        for (const RecordedCall& call : calls) {
+            if (call.op == RecordedCall::selectFont)
+                font = call.font;
+            if (call.op == RecordedCall::textOut)
+                glyphs.push_back({call.pt.x, call.pt.y, call.strText, static_cast<int>(call.font.lfWeight),
+                                  call.font.lfUnderline});
+        }
+        return glyphs;
+    }
+
+    TempDir dir;
+    CCartaView view;
+    CPrintInfo info;
+    std::vector<RecordedCall> calls;
+};
+
+TEST(PagePainterTest, LayersAndUnderscores)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<Glyph> glyphs;
+    } cases[] = {
+        {"underscore with the underlined font", "AB_\r\n",
+         {{0, 0, "A", 400, 0}, {144, 0, "B", 400, 0}, {288, 0, "_", 400, 1}}},
+        {"bold layer from column 0", "A\rAB\r\n", // A struck twice: bold; B filled in
+         {{144, 0, "B", 400, 0}, {0, 0, "A", 700, 0}}},
+        {"underlined word", "ABC\r___\r\n",
+         {{0, 0, "A", 400, 0}, {144, 0, "B", 400, 0}, {288, 0, "C", 400, 0},
+          {0, 0, "_", 400, 1}, {144, 0, "_", 400, 1}, {288, 0, "_", 400, 1}}},
+        {"blank line still moves down", "A\r\n   \r\nB\r\n", {{0, 0, "A", 400, 0}, {0, -480, "B", 400, 0}}},
+        // a text byte 0xA5 is a character, in a plain line and in a layer
+        {"text 0xA5", "N\xA5O\r\n", {{0, 0, "N", 400, 0}, {144, 0, "\xA5", 400, 0}, {288, 0, "O", 400, 0}}},
+        {"text 0xA5 in a layered line", "\xA5X\r\xA5\r\n", {{144, 0, "X", 400, 0}, {0, 0, "\xA5", 700, 0}}},
+    };
+    for (const Case& c : cases) {
+        Painter p(c.text);
+        EXPECT_EQ(p.Paint(1), c.glyphs) << c.name;
+    }
+}
+
+TEST(PagePainterTest, ColumnStepIsTheObtainedWidth)
+{
+    Painter p("AB\r\n");
+    CDC dc;
+    dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+    AfxSetRecordedAveCharWidth(dc.m_hDC, 130);
+    p.info.m_nCurPage = 1;
+    testing::internal::CaptureStderr();
+    p.view.OnPrint(&dc, &p.info);
+    testing::internal::GetCapturedStderr();
+    std::vector<int> xs;
+    for (const RecordedCall& call : AfxGetRecordedCalls(dc.m_hDC))
+        if (call.op == RecordedCall::textOut)
+            xs.push_back(call.pt.x);
+    EXPECT_EQ(xs, (std::vector<int>{0, 130}));
+}
+
+TEST(PagePainterTest, SetupAndCleanUpOnEveryPath)
+{
+    Painter p("A\r\n\fB\r\n");
+    for (UINT page : {1u, 2u, 5u}) {
+        p.Paint(page);
+        const auto& calls = p.calls;
+        // Bitmap layer in hundredths of a millimetre, then text in twips.
+        ASSERT_GE(calls.size(), 4u);
+        EXPECT_EQ(calls[0].op, RecordedCall::setMapMode);
+        EXPECT_EQ(calls[0].nMapMode, MM_HIMETRIC);
+        EXPECT_EQ(calls[1].op, RecordedCall::setMapMode);
+        EXPECT_EQ(calls[1].nMapMode, MM_TWIPS);
+        EXPECT_EQ(calls[2].op, RecordedCall::selectFont);
+        EXPECT_EQ(calls[2].font.lfHeight, 240);
+        EXPECT_EQ(calls[2].font.lfWidth, 144);
+        EXPECT_EQ(calls[2].font.lfUnderline, 0);
+        // The font held before is selected again at the end.
+        EXPECT_EQ(calls.back().op, RecordedCall::selectFont);
+        EXPECT_EQ(calls.back().font.lfHeight, 16);
+    }
+}
+
+// Pages asked for in any order; the job ends on the text's last page.
+TEST(PagePainterTest, PageSequencingAndContinuation)
+{
+    Painter p("P1\r\n\fP2\r\n\fP3\r\n");
+    struct Step {
+        UINT page;
+        std::string first; // first glyph drawn, empty when none
+        BOOL more;
+    } steps[] = {
+        {1, "P", TRUE}, {2, "P", TRUE}, {3, "P", FALSE}, // in order: the last page ends the job
+        {2, "P", TRUE},                                  // back one page
+        {2, "P", TRUE},                                  // a repaint of the same page
+        {4, "", FALSE},                                  // beyond the text: bitmap only
+        {1, "P", TRUE},
+    };
+    for (const Step& s : steps) {
+        const std::vector<Glyph> glyphs = p.Paint(s.page);
+        EXPECT_EQ(p.info.m_bContinuePrinting, s.more) << "page " << s.page;
+        if (s.first.empty()) {
+            EXPECT_TRUE(glyphs.empty()) << "page " << s.page;
+        } else {
+            ASSERT_EQ(glyphs.size(), 2u) << "page " << s.page;
+            EXPECT_EQ(glyphs[1].text, std::to_string(s.page)) << "page " << s.page;
+        }
+    }
+}
+
+TEST(PagePainterTest, RepaintOfLastPageFollowsToPageAlone)
+{
+    Painter p("P1\r\n\fP2\r\n");
+    p.Paint(2);
+    EXPECT_FALSE(p.info.m_bContinuePrinting);
+    p.Paint(2); // no read: r stays TRUE
+    EXPECT_TRUE(p.info.m_bContinuePrinting);
+    EXPECT_TRUE(p.Paint(3).empty());
+    EXPECT_FALSE(p.info.m_bContinuePrinting);
+}
+
+TEST(PagePainterTest, PreviewStepsBackAndForth)
+{
+    std::string text;
+    for (int i = 1; i <= 7; ++i)
+        text += "P" + std::to_string(i) + "\r\n\f";
+    Painter p(text);
+    p.Paint(5);
+    p.Paint(6);
+    EXPECT_EQ(p.Paint(4)[1].text, "4");
+    EXPECT_EQ(p.view.m_nPage, 4u);
+    EXPECT_EQ(p.Paint(5)[1].text, "5");
+}
+
+TEST(PagePainterTest, ToPageEndsTheJob)
+{
+    Painter p("P1\r\n\fP2\r\n\fP3\r\n");
+    p.view.m_nToPage = 2;
+    p.Paint(1);
+    EXPECT_TRUE(p.info.m_bContinuePrinting);
+    EXPECT_EQ(p.Paint(2).size(), 2u);
+    EXPECT_FALSE(p.info.m_bContinuePrinting);
+}
+
+TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "X\r\n";
+    Painter p(text, 0);
+    p.view.m_nCpi = 12;
+    p.view.m_nLpi = 8;
+    const std::vector<Glyph> glyphs = p.Paint(1);
+    ASSERT_EQ(glyphs.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(glyphs[static_cast<size_t>(i)].y, -180 * i);
+}
+
+TEST(PagePainterTest, FontWarningOncePerRunOnStandardError)
+{
+    g_bFontWarningShown = FALSE;
+    Painter p("A\r\n\fB\r\n");
+    std::string err;
+    for (UINT page : {1u, 2u}) {
+        CDC dc;
+        dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+        AfxSetRecordedAveCharWidth(dc.m_hDC, 153); // 6 % wider than 144
+        p.info.m_nCurPage = page;
+        testing::internal::CaptureStderr();
+        p.view.OnPrint(&dc, &p.info);
+        err += testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(g_bFontWarningShown);
+    EXPECT_NE(err.find("Lumo: Chiesto: 144 Courier New\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Lumo: ottenuto:153 "), std::string::npos) << err;
+    EXPECT_EQ(err.find("Chiesto", err.find("Chiesto") + 1), std::string::npos) << "warned twice: " << err;
+
+    // A deviation of 5 or a narrower font never warns.
+    g_bFontWarningShown = FALSE;
+    for (int obtained : {151, 100}) {
+        CDC dc;
+        dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+        AfxSetRecordedAveCharWidth(dc.m_hDC, obtained);
+        p.info.m_nCurPage = 1;
+        p.view.OnPrint(&dc, &p.info);
+        EXPECT_FALSE(g_bFontWarningShown) << obtained;
+    }
+}
+
+} // namespace

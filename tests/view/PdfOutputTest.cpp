@@ -1,0 +1,220 @@
+// Pages painted into the built-in PDF printer and read back with poppler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "FakePrinterStore.h"
+#include "TestSupport.h"
+#include "platform/CDC.h"
+#include "platform/CPrintInfo.h"
+#include "platform/PrinterNames.h"
+#include "view/CartaView.h"
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+std::vector<Word> Words(const std::string& pdf)
+{
+    const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
+    std::vector<Word> words;
+    const std::regex re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    return words;
+}
+
+// A gray image read from a binary PGM file.
+struct Gray {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+Gray Render(const std::string& pdf, int dpi, const std::string& prefix)
+{
+    RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
+    Gray g;
+    std::ifstream in(prefix + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> g.width >> g.height >> maxval;
+    in.get();
+    g.pixels.resize(static_cast<size_t>(g.width * g.height));
+    in.read(reinterpret_cast<char*>(g.pixels.data()), static_cast<std::streamsize>(g.pixels.size()));
+    return g;
+}
+
+// A 24-bit BMP of one colour, with no recorded resolution.
+std::string SolidBmp(int width, int height, unsigned char gray)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const int imageSize = stride * height;
+    std::string bmp(54 + static_cast<size_t>(imageSize), static_cast<char>(gray));
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bmp[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x4D42, 2);
+    put(2, static_cast<uint32_t>(bmp.size()), 4);
+    put(6, 0, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (size_t at = 30; at < 54; ++at)
+        bmp[at] = 0;
+    return bmp;
+}
+
+class PdfOutputTest : public ::testing::Test {
+protected:
+    PdfOutputTest() { store.Add(LUMO_PDF_PRINTER, DMORIENT_PORTRAIT, 1); }
+
+    // Prints the text through the view's painter into "Lumo PDF"; returns the PDF's path.
+    std::string Print(const std::string& text, short orientation = DMORIENT_PORTRAIT)
+    {
+        const std::string path = dir.Write("bolla.txt", text);
+        view.m_fileText.Open(path.c_str(), CFile::modeRead);
+        view.TrimTextTail();
+        view.m_nPagePos = 0;
+        view.m_nPage = 0;
+        view.m_fileText.Seek(0, CFile::begin);
+
+        DEVMODEA dm{};
+        dm.dmOrientation = orientation;
+        dm.dmPaperSize = 9;
+        dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+        CDC dc;
+        EXPECT_TRUE(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, &dm));
+        const std::string pdf = path + ".pdf";
+        DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", pdf.c_str(), nullptr, 0};
+        EXPECT_GT(dc.StartDoc(&di), 0);
+        CPrintInfo info;
+        for (info.m_nCurPage = 1; info.m_bContinuePrinting; ++info.m_nCurPage) {
+            dc.StartPage();
+            view.OnPrint(&dc, &info);
+            dc.EndPage();
+        }
+        EXPECT_GT(dc.EndDoc(), 0);
+        return pdf;
+    }
+
+    ScopedFakeStore store;
+    TempDir dir;
+    CCartaView view;
+};
+
+TEST_F(PdfOutputTest, PagesAndPaper)
+{
+    const std::string pdf = Print("P1\r\n\fP2\r\n\fP3\r\n", DMORIENT_LANDSCAPE);
+    const std::string info = RunCommand("pdfinfo '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages: +3\n)"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size: +842 x 595 pts \(A4\))"))) << info;
+}
+
+TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
+{
+    for (int cpi : {10, 12, 15, 17}) {
+        view.m_nPitch = cpi;
+        view.m_nPage = 0;
+        // Letters three columns apart, which pdftotext keeps apart as words.
+        std::string line1;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            line1 += std::string(1, c) + "  ";
+        const std::string line2 = "ABCDEFGHIJ";
+        const std::string pdf = Print(line1 + "\r\n" + line2 + "\r\n\r\n" + line2 + "\r\n");
+        const double cell = (1440 / cpi) / 20.0; // points
+        std::map<std::string, Word> letters;
+        std::vector<Word> runs;
+        for (const Word& w : Words(pdf)) {
+            if (w.text.size() == 1)
+                letters[w.text] = w;
+            else
+                runs.push_back(w);
+        }
+        ASSERT_EQ(letters.size(), 26u) << cpi;
+        ASSERT_EQ(runs.size(), 2u) << cpi;
+        for (char c = 'A'; c <= 'Z'; ++c)
+            EXPECT_NEAR(letters[std::string(1, c)].xMin, 3 * (c - 'A') * cell, 0.5) << cpi << " cpi, letter " << c;
+        std::sort(runs.begin(), runs.end(), [](const Word& a, const Word& b) { return a.yMin < b.yMin; });
+        EXPECT_NEAR(runs[0].xMin, 0, 0.5);
+        EXPECT_NEAR(runs[0].xMax - runs[0].xMin, 10 * cell, 0.5) << cpi;
+        // Lines fall at exact multiples of the line height (12 points).
+        EXPECT_NEAR(runs[0].yMin - letters["A"].yMin, 12.0, 0.01) << cpi;
+        EXPECT_NEAR(runs[1].yMin - letters["A"].yMin, 36.0, 0.01) << cpi;
+        view.m_fileText.Close();
+    }
+}
+
+TEST_F(PdfOutputTest, BoldAndUnderlineAreReal)
+{
+    const std::string pdf = Print("ABC\rABC\r\nDEF\r___\r\n");
+    const std::string fonts = RunCommand("pdffonts '" + pdf + "'");
+    EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("Mono"), std::string::npos) << fonts;
+
+    // An underline stroke runs unbroken under DEF, in the lower part of line 2.
+    const int dpi = 288; // 1 twip = 0.2 px
+    const Gray page = Render(pdf, dpi, dir.Path() + "/page");
+    ASSERT_GT(page.width, 0);
+    const int top = 240 * dpi / 1440, bottom = 480 * dpi / 1440;
+    const int left = 4, right = 3 * 144 * dpi / 1440 - 4;
+    bool stroke = false;
+    for (int y = top + (bottom - top) / 2; y < bottom + 4 && !stroke; ++y) {
+        bool dark = true;
+        for (int x = left; x < right && dark; ++x)
+            dark = page.At(x, y) < 128;
+        stroke = dark;
+    }
+    EXPECT_TRUE(stroke);
+}
+
+TEST_F(PdfOutputTest, BitmapCornerLandsWhereTheSettingsSay)
+{
+    const std::string bmp = dir.Write("form.bmp", SolidBmp(40, 20, 0));
+    CFile file;
+    ASSERT_TRUE(file.Open(bmp.c_str(), CFile::modeRead));
+    ASSERT_TRUE(view.m_dib.ReadBmp(&file));
+    view.m_nBmpX = 100; // 10 mm
+    view.m_nBmpY = 50;  // 5 mm
+    view.m_nBmpCx = 200;
+    view.m_nBmpCy = 100;
+    const std::string pdf = Print("X\r\n");
+    const Gray page = Render(pdf, 254, dir.Path() + "/form"); // 10 pixels a millimetre
+    ASSERT_GT(page.width, 0);
+    EXPECT_LT(page.At(101, 51), 64);
+    EXPECT_LT(page.At(298, 148), 64);
+    EXPECT_GT(page.At(98, 51), 192);
+    EXPECT_GT(page.At(101, 48), 192);
+    EXPECT_GT(page.At(302, 148), 192);
+    EXPECT_GT(page.At(298, 152), 192);
+}
+
+} // namespace

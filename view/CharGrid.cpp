@@ -1,0 +1,101 @@
+#include "CharGrid.h"
+
+#include <string>
+
+#include "../platform/CDC.h"
+#include "../platform/Charset.h"
+#include "../platform/MessageBox.h"
+#include "CartaView.h"
+
+BOOL g_bFontWarningShown = FALSE;
+
+namespace {
+
+// Columns laid out when automatic pitch has no measured line to go by.
+constexpr int DEFAULT_COLUMNS = 80;
+
+} // namespace
+
+int FontDeviation(int nRequested, int nObtained)
+{
+    if (nObtained == nRequested)
+        return 0;
+    return (nObtained - nRequested) * 100 / nRequested;
+}
+
+CCharGrid CCartaView::ComputeCharGrid(CDC* pDC) const
+{
+    CCharGrid grid{};
+    if (m_nPitch > 0) {
+        grid.nCellWidth = 1440 / m_nPitch;
+        grid.nLineHeight = 240;
+    } else if (m_nCpi > 0) {
+        grid.nCellWidth = 1440 / m_nCpi;
+        // No lines per inch given: 6, as a plain pitch has.
+        grid.nLineHeight = m_nLpi > 0 ? 1440 / m_nLpi : 240;
+    } else {
+        const int nColumns = m_nMaxColumns > 0 ? m_nMaxColumns : DEFAULT_COLUMNS;
+        grid.nCellWidth = pDC->GetDeviceCaps(HORZSIZE) * 100 / nColumns * 5667 / 10000;
+        grid.nLineHeight = m_nOrientation == 1 ? 240 : 180;
+    }
+    if (m_bWinNT)
+        grid.nCellWidth = grid.nCellWidth + (grid.nCellWidth * -5) / 100;
+    if (grid.nLineHeight < 1)
+        grid.nLineHeight = 1;
+    if (grid.nCellWidth < 1)
+        grid.nCellWidth = 1;
+
+    grid.nCharSet = DEFAULT_CHARSET;
+    if (m_bOemCharset)
+        grid.nCharSet = OEM_CHARSET;
+    if (m_bAnsiCharset)
+        grid.nCharSet = ANSI_CHARSET;
+    return grid;
+}
+
+void CCartaView::CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const
+{
+    font.CreateFont(grid.nLineHeight, grid.nCellWidth, 0, 0, nWeight, m_bItalic, bUnderline ? 1 : 0, 0,
+                    grid.nCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, m_szFaceName);
+}
+
+int CCartaView::GetMainClientBottom() const
+{
+    CWnd* pWnd = AfxGetMainWnd();
+    if (!pWnd)
+        return 0;
+    CClientDC dc(pWnd);
+    CRect rect;
+    pWnd->GetClientRect(&rect);
+    dc.DPtoLP(&rect);
+    return rect.bottom;
+}
+
+void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
+                                 int nY2) const
+{
+    const CString strLine1 = CString("Chiesto: ") + std::to_string(nRequested).c_str() + " " + lpszFace;
+    const CString strLine2 = CString("ottenuto:") + std::to_string(nObtained).c_str() + " " + lpszObtainedFace;
+
+    // Nobody sees a hidden or missing window: a batch run says it on
+    // standard error, once.
+    CWnd* pWnd = AfxGetMainWnd();
+    static BOOL bWritten = FALSE;
+    if ((!pWnd || !pWnd->IsWindowVisible()) && !bWritten) {
+        AfxWriteWarning(strLine1);
+        AfxWriteWarning(strLine2);
+        bWritten = TRUE;
+    }
+    if (!pWnd)
+        return;
+
+    CClientDC dc(pWnd);
+    CRect rect;
+    pWnd->GetClientRect(&rect);
+    dc.DPtoLP(&rect);
+    const COLORREF crOld = dc.SetTextColor(RGB(255, 0, 0));
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(0, nY1, strLine1);
+    dc.TextOut(0, nY2, strLine2);
+    dc.SetTextColor(crOld);
+}

@@ -1,0 +1,18 @@
+// The character grid of a painted page: the cell every character fills and
+// the distance between lines, in twips, and the fonts' character set.
+#pragma once
+
+#include "../platform/Types.h"
+
+struct CCharGrid {
+    int nCellWidth;
+    int nLineHeight;
+    BYTE nCharSet;
+};
+
+// The page painter warns about a too-wide font at most once per run.
+extern BOOL g_bFontWarningShown;
+
+// How far, in whole percent of the requested width, the obtained width lies
+// from it: positive when the font came out wider.
+int FontDeviation(int nRequested, int nObtained);
