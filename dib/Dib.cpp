@@ -369,8 +369,10 @@ BOOL CDib::DrawStretched(CDC* pDC, CPoint ptOrigin, CSize size)
         return FALSE;
     if (m_hPal)
         pDC->SelectPalette(m_hPal, TRUE);
+    // The whole picture, top-down ones included: its rows, not their order.
     const CSize pixels = GetPixelSize();
-    pDC->StretchDIBits(ptOrigin.x, ptOrigin.y, size.cx, size.cy, 0, 0, pixels.cx, pixels.cy, m_pBits.get(),
+    const LONG nRows = pixels.cy < 0 ? -pixels.cy : pixels.cy;
+    pDC->StretchDIBits(ptOrigin.x, ptOrigin.y, size.cx, size.cy, 0, 0, pixels.cx, nRows, m_pBits.get(),
                        m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY);
     return TRUE;
 }

@@ -16,6 +16,9 @@ void CCartaView::DrawBackground(CDC* pDC)
     m_dib.SelectAndRealize(pDC, FALSE);
 
     CSize size = m_dib.GetPixelSize();
+    // A top-down picture reports a negative height; it is as tall as any other.
+    if (size.cy < 0)
+        size.cy = -size.cy;
     const CSize resolution = m_dib.GetPelsPerMeter();
     // Whole millimetres first, then hundredths; one pixel is 1 mm when the
     // resolution is not recorded.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "dib/BmpWriter.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
 #include "view/CartaView.h"
@@ -232,6 +234,49 @@ TEST(PagePainterTest, FontWarningOncePerRunOnStandardError)
         p.info.m_nCurPage = 1;
         p.view.OnPrint(&dc, &p.info);
         EXPECT_FALSE(g_bFontWarningShown) << obtained;
+    }
+}
+
+// Where the bitmap layer goes, in hundredths of a millimetre.
+TEST(PagePainterTest, BitmapPlacement)
+{
+    struct Case {
+        const char* name;
+        LONG width, height, xppm, yppm;
+        int x, y, cx, cy;
+        POINT origin;
+        SIZE extent;
+    } cases[] = {
+        {"natural size truncated to millimetres", 2480, 10, 11811, 0, 0, 0, 0, 0, {0, 0}, {20900, -1000}},
+        {"no resolution: a pixel a millimetre", 640, 480, 0, 0, 0, 0, 0, 0, {0, 0}, {64000, -48000}},
+        {"one size alone is not enough", 640, 480, 0, 0, 0, 0, 100, 0, {0, 0}, {64000, -48000}},
+        {"given size", 640, 480, 0, 0, 0, 0, 100, 200, {0, 0}, {1000, -2000}},
+        {"position", 64, 48, 0, 0, 100, 50, 0, 0, {1000, -500}, {6400, -4800}},
+        {"top-down", 64, -48, 0, 0, 0, 0, 0, 0, {0, 0}, {6400, -4800}},
+    };
+    for (const Case& c : cases) {
+        Painter p("X\r\n");
+        bmp::Fields f;
+        f.width = c.width;
+        f.height = c.height;
+        f.xPelsPerMeter = c.xppm;
+        f.yPelsPerMeter = c.yppm;
+        const std::string path = p.dir.Write("form.bmp", bmp::Make(f).bytes);
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+        ASSERT_TRUE(p.view.m_dib.ReadBmp(&file)) << c.name;
+        p.view.m_nBmpX = c.x;
+        p.view.m_nBmpY = c.y;
+        p.view.m_nBmpCx = c.cx;
+        p.view.m_nBmpCy = c.cy;
+        p.Paint(1);
+        const auto it = std::find_if(p.calls.begin(), p.calls.end(),
+                                     [](const RecordedCall& call) { return call.op == RecordedCall::stretchDIBits; });
+        ASSERT_NE(it, p.calls.end()) << c.name;
+        EXPECT_EQ(it->pt.x, c.origin.x) << c.name;
+        EXPECT_EQ(it->pt.y, c.origin.y) << c.name;
+        EXPECT_EQ(it->size.cx, c.extent.cx) << c.name;
+        EXPECT_EQ(it->size.cy, c.extent.cy) << c.name;
     }
 }
 

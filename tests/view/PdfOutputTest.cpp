@@ -13,6 +13,7 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
+#include "dib/BmpWriter.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
 #include "platform/PrinterNames.h"
@@ -67,30 +68,6 @@ Gray Render(const std::string& pdf, int dpi, const std::string& prefix)
     g.pixels.resize(static_cast<size_t>(g.width * g.height));
     in.read(reinterpret_cast<char*>(g.pixels.data()), static_cast<std::streamsize>(g.pixels.size()));
     return g;
-}
-
-// A 24-bit BMP of one colour, with no recorded resolution.
-std::string SolidBmp(int width, int height, unsigned char gray)
-{
-    const int stride = (width * 3 + 3) / 4 * 4;
-    const int imageSize = stride * height;
-    std::string bmp(54 + static_cast<size_t>(imageSize), static_cast<char>(gray));
-    auto put = [&](size_t at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            bmp[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put(0, 0x4D42, 2);
-    put(2, static_cast<uint32_t>(bmp.size()), 4);
-    put(6, 0, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<uint32_t>(width), 4);
-    put(22, static_cast<uint32_t>(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    for (size_t at = 30; at < 54; ++at)
-        bmp[at] = 0;
-    return bmp;
 }
 
 class PdfOutputTest : public ::testing::Test {
@@ -198,7 +175,12 @@ TEST_F(PdfOutputTest, BoldAndUnderlineAreReal)
 
 TEST_F(PdfOutputTest, BitmapCornerLandsWhereTheSettingsSay)
 {
-    const std::string bmp = dir.Write("form.bmp", SolidBmp(40, 20, 0));
+    bmp::Fields black;
+    black.width = 40;
+    black.height = 20;
+    black.xPelsPerMeter = black.yPelsPerMeter = 0;
+    black.image = std::string(bmp::RowBytes(black) * 20, '\0');
+    const std::string bmp = dir.Write("form.bmp", bmp::Make(black).bytes);
     CFile file;
     ASSERT_TRUE(file.Open(bmp.c_str(), CFile::modeRead));
     ASSERT_TRUE(view.m_dib.ReadBmp(&file));
