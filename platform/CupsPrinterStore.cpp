@@ -230,9 +230,11 @@ void FillColor(DEVMODEA& dm, const cups_dest_t& dest)
 
 std::string MediaOptionOf(const cups_dest_t& dest)
 {
-    if (const char* value = Option(dest, "media"))
-        return value;
+    // PageSize comes only from lpoptions, where a user saved it, while media
+    // may be the server's default: the saved choice wins, as in CUPS's filters.
     if (const char* value = Option(dest, "PageSize"))
+        return value;
+    if (const char* value = Option(dest, "media"))
         return value;
     return {};
 }

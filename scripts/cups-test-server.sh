@@ -30,6 +30,7 @@ esac
 SOCK="$DIR/cups.sock"
 PIDFILE="$DIR/cupsd.pid"
 QUEUES=(q1 q2)
+declare -A MEDIA=([q1]=iso_a4_210x297mm [q2]=na_letter_8.5x11in)
 
 client_env() {
   echo "CUPS_SERVER=$SOCK"
@@ -148,8 +149,16 @@ start_server() {
     exit 1
   fi
 
+  # Each queue's default size is set, not left to the locale the driver
+  # happens to be made in.
   for q in "${QUEUES[@]}"; do
-    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "$q" -E -v "file://$DIR/$q.prn" -m drv:///sample.drv/generic.ppd
+    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "$q" -E -v "file://$DIR/$q.prn" -m drv:///sample.drv/generic.ppd \
+      -o media-default="${MEDIA[$q]}" 2>&1 | grep -v 'drivers are deprecated' >&2 || true
+    lpstat -h "$SOCK" -v "$q" >/dev/null 2>&1 || {
+      echo "$0: the queue $q was not made" >&2
+      stop_server
+      exit 1
+    }
   done
   echo "cupsd $(cat "$PIDFILE") listening on $SOCK with queues ${QUEUES[*]}"
 }
