@@ -30,7 +30,6 @@ esac
 SOCK="$DIR/cups.sock"
 PIDFILE="$DIR/cupsd.pid"
 QUEUES=(q1 q2)
-declare -A MEDIA=([q1]=iso_a4_210x297mm [q2]=na_letter_8.5x11in)
 
 client_env() {
   echo "CUPS_SERVER=$SOCK"
@@ -149,11 +148,13 @@ start_server() {
     exit 1
   fi
 
-  # Each queue's default size is set, not left to the locale the driver
-  # happens to be made in.
+  # q1's default size is set on the server; q2 keeps the one its driver was
+  # made with (which follows the locale), as most queues do.
   for q in "${QUEUES[@]}"; do
+    local media=()
+    [ "$q" = q1 ] && media=(-o media-default=iso_a4_210x297mm)
     TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "$q" -E -v "file://$DIR/$q.prn" -m drv:///sample.drv/generic.ppd \
-      -o media-default="${MEDIA[$q]}" 2>&1 | grep -v 'drivers are deprecated' >&2 || true
+      "${media[@]}" 2>&1 | grep -v 'drivers are deprecated' >&2 || true
     lpstat -h "$SOCK" -v "$q" >/dev/null 2>&1 || {
       echo "$0: the queue $q was not made" >&2
       stop_server

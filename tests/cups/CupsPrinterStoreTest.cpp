@@ -22,6 +22,18 @@ std::string Form(const DEVMODEA& dm)
     return std::string(form, strnlen(form, CCHFORMNAME));
 }
 
+// The *DefaultPageSize of a queue's PPD file, where cupsd keeps it.
+std::string DefaultPageSizeInPpd(const std::string& queue)
+{
+    std::ifstream in(std::string(LUMO_CUPSD_DIR) + "/server/ppd/" + queue + ".ppd");
+    const std::string key = "*DefaultPageSize: ";
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return line.substr(key.size(), line.find_last_not_of(" \r") + 1 - key.size());
+    return {};
+}
+
 DEVMODEA Read(const std::string& queue, BOOL* pbDefault = nullptr)
 {
     CCupsPrinterStore store;
@@ -36,12 +48,15 @@ DEVMODEA Read(const std::string& queue, BOOL* pbDefault = nullptr)
 
 TEST_F(CupsPrinterStoreTest, NothingSavedReadsAsThePrintersDefaults)
 {
-    // The test server gives q1 A4 and q2 Letter as their own default sizes.
+    // The test server sets q1's default size to A4; q2 has the default its
+    // driver was made with, which only its PPD file on the server tells.
+    const PAPERSIZE* q2Paper = AfxPaperFromName(DefaultPageSizeInPpd("q2"));
+    ASSERT_NE(q2Paper, nullptr);
     struct Case {
         const char* queue;
         short paper;
         const char* form;
-    } cases[] = {{"q1", DMPAPER_A4, "iso_a4_210x297mm"}, {"q2", DMPAPER_LETTER, "na_letter_8.5x11in"}};
+    } cases[] = {{"q1", DMPAPER_A4, "iso_a4_210x297mm"}, {"q2", q2Paper->nPaper, q2Paper->pszPwg}};
     for (const Case& c : cases) {
         BOOL bDefault = -1;
         const DEVMODEA dm = Read(c.queue, &bDefault);
