@@ -122,8 +122,11 @@ start_server() {
     "$DIR/client" "$DIR/home"
   rm -f "$DIR"/*.prn
   mkdir -p "$DIR"/{server,spool,cache,state,tmp,log,client,home/.config}
-  # Filters run as lp and must reach the spool files inside DIR.
+  # Filters run as lp: they must reach the spool files inside DIR and write
+  # their temporary files, as in CUPS's own TempDir.
   chmod 0755 "$DIR"
+  chown root:lp "$DIR/tmp"
+  chmod 1770 "$DIR/tmp"
   write_config
 
   cupsd -f -c "$DIR/server/cupsd.conf" -s "$DIR/server/cups-files.conf" \
