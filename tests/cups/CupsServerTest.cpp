@@ -72,6 +72,7 @@ void CupsServerTest::SetUp()
     ASSERT_TRUE(StartsWith(Env("XDG_CONFIG_HOME"), dirServer + "/"));
     ASSERT_EQ(Env("LPDEST"), "");
     ASSERT_EQ(Env("PRINTER"), "");
+    m_bPrivateServer = true;
 
     std::filesystem::remove(Env("CUPS_SERVERROOT") + "/lpoptions");
     std::filesystem::remove(SavedFile());
@@ -86,7 +87,7 @@ void CupsServerTest::TearDown()
 {
     if (m_previous)
         AfxSetPrinterStore(std::move(m_previous));
-    if (RunTool({"lpstat", "-v", SERVER_DEFAULT_QUEUE}).nStatus == 0)
+    if (m_bPrivateServer && RunTool({"lpstat", "-v", SERVER_DEFAULT_QUEUE}).nStatus == 0)
         RunTool({"lpadmin", "-x", SERVER_DEFAULT_QUEUE});
 }
 

@@ -49,5 +49,6 @@ protected:
     MessageLog log;
 
 private:
+    bool m_bPrivateServer = false; // the environment was checked: clean-up may run
     std::unique_ptr<CPrinterStore> m_previous;
 };
