@@ -3,7 +3,8 @@
 #
 #   cups-test-server.sh start DIR   start cupsd with everything inside DIR,
 #                                   make the queues q1 and q2, wait until it answers
-#   cups-test-server.sh stop DIR    stop that cupsd (by the pid it recorded)
+#   cups-test-server.sh stop DIR    stop that cupsd (by the pid it recorded);
+#                                   DIR stays, with the logs, until the next start
 #   cups-test-server.sh env DIR     print the environment a client of it needs
 #
 # Nothing outside DIR is read or written but the CUPS programs and their data
@@ -116,6 +117,12 @@ start_server() {
     echo "$0: $SOCK is too long for a socket path" >&2
     exit 1
   fi
+  # The folder must be ours alone: not a link, not someone else's.
+  if [ -L "$DIR" ] || { [ -e "$DIR" ] && [ "$(stat -c %u "$DIR")" != 0 ]; }; then
+    echo "$0: $DIR is a link or not owned by root; refusing to use it" >&2
+    exit 1
+  fi
+  mkdir -p "$DIR"
   stop_server
   # A fresh server every time: queues, saved options and logs of an earlier run go.
   rm -rf "$DIR/server" "$DIR/spool" "$DIR/cache" "$DIR/state" "$DIR/tmp" "$DIR/log" \
