@@ -9,6 +9,9 @@
 inline constexpr int CCHDEVICENAME = 32;
 inline constexpr int CCHFORMNAME = 32;
 
+// The layout version of the public part, as dmSpecVersion says it.
+inline constexpr WORD DM_SPECVERSION = 0x0401;
+
 inline constexpr short DMORIENT_PORTRAIT = 1;
 inline constexpr short DMORIENT_LANDSCAPE = 2;
 
@@ -21,6 +24,8 @@ inline constexpr short DMCOLOR_COLOR = 2;
 
 inline constexpr DWORD DM_ORIENTATION = 0x00000001;
 inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
+inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
 inline constexpr DWORD DM_COPIES = 0x00000100;
 inline constexpr DWORD DM_COLOR = 0x00000800;
 inline constexpr DWORD DM_DUPLEX = 0x00001000;

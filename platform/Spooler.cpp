@@ -4,10 +4,11 @@
 #include <map>
 
 #include "SystemError.h"
+#include "SystemPrinterStore.h"
 
 namespace {
 
-// Knows no printer; the printing system's own store replaces it.
+// Knows no printer: what a null store stands for.
 class CNoPrinters : public CPrinterStore {
 public:
     BOOL Exists(const std::string&) override { return Fail(); }
@@ -24,7 +25,7 @@ private:
 
 std::unique_ptr<CPrinterStore>& Store()
 {
-    static std::unique_ptr<CPrinterStore> store = std::make_unique<CNoPrinters>();
+    static std::unique_ptr<CPrinterStore> store = std::make_unique<CSystemPrinterStore>();
     return store;
 }
 
@@ -57,6 +58,11 @@ std::unique_ptr<CPrinterStore> AfxSetPrinterStore(std::unique_ptr<CPrinterStore>
     auto previous = std::move(Store());
     Store() = store ? std::move(store) : std::make_unique<CNoPrinters>();
     return previous;
+}
+
+CPrinterStore& AfxGetPrinterStore()
+{
+    return *Store();
 }
 
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSA* /*pDefault*/)

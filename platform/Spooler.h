@@ -58,7 +58,13 @@ public:
     virtual BOOL Exists(const std::string& strName) = 0;
     virtual BOOL ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault) = 0;
     virtual BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) = 0;
+    // The printer jobs go to when none is named; empty when the store knows none.
+    virtual std::string DefaultPrinter() { return {}; }
 };
 
 // Replaces the store the spooler functions use; returns the one it replaces.
+// The process starts with the system's printers (the built-in "Lumo PDF" and
+// the CUPS destinations); a null store knows no printer at all.
 std::unique_ptr<CPrinterStore> AfxSetPrinterStore(std::unique_ptr<CPrinterStore> store);
+// The store the spooler functions use now.
+CPrinterStore& AfxGetPrinterStore();

@@ -53,6 +53,13 @@ public:
         }
         return TRUE;
     }
+    std::string DefaultPrinter() override
+    {
+        for (const auto& p : *m_printers)
+            if (p.second.bDefault)
+                return p.first;
+        return {};
+    }
 
 private:
     BOOL Found(const std::string& name)

@@ -1,0 +1,273 @@
+#include "PdfPrinterStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <vector>
+
+#include "PaperSizes.h"
+#include "PrinterNames.h"
+#include "SystemError.h"
+
+namespace {
+
+struct PdfSettings {
+    short nOrientation = DMORIENT_PORTRAIT;
+    short nCopies = 1;
+    const PAPERSIZE* pPaper = AfxPaperFromNumber(DMPAPER_A4);
+    bool bDefault = false;
+    std::vector<std::string> otherLines; // kept as they are: a later version's settings
+};
+
+std::string ConfigFolder()
+{
+    // XDG: a relative XDG_CONFIG_HOME is to be ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        return config;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config";
+    const passwd* pw = getpwuid(getuid());
+    return pw && pw->pw_dir ? std::string(pw->pw_dir) + "/.config" : std::string();
+}
+
+std::string Trim(const std::string& s)
+{
+    const size_t begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
+}
+
+PdfSettings Load()
+{
+    PdfSettings settings;
+    std::ifstream in(CPdfPrinterStore::SettingsPath());
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        const std::string key = Trim(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+        if (key == "orientation") {
+            if (value == "landscape")
+                settings.nOrientation = DMORIENT_LANDSCAPE;
+        } else if (key == "copies") {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (!value.empty() && *end == '\0' && n >= 1 && n <= SHRT_MAX)
+                settings.nCopies = static_cast<short>(n);
+        } else if (key == "paper") {
+            if (const PAPERSIZE* pPaper = AfxPaperFromName(value))
+                settings.pPaper = pPaper;
+        } else if (key == "default") {
+            settings.bDefault = value == "yes";
+        } else if (!key.empty() && key[0] != '#') {
+            settings.otherLines.push_back(line);
+        }
+    }
+    return settings;
+}
+
+BOOL FailWrite(const std::string& strPath, int nErrno)
+{
+    AfxSetLastError(ERROR_PRINT_SYSTEM,
+                    "The settings of " + std::string(LUMO_PDF_PRINTER) + " cannot be saved in " + strPath + ": " +
+                        std::strerror(nErrno));
+    return FALSE;
+}
+
+// An open file descriptor, closed when it goes out of scope.
+class CFd {
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+
+    int Get() const { return m_fd; }
+    // Closes now, to see the error a late write reports there.
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool MakeFolders(const std::string& strFolder)
+{
+    // Each level in turn, private to the user as configuration folders are.
+    for (size_t pos = 1; pos <= strFolder.size(); ++pos) {
+        if (pos != strFolder.size() && strFolder[pos] != '/')
+            continue;
+        const std::string part = strFolder.substr(0, pos);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    if (::stat(strFolder.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& strText)
+{
+    size_t done = 0;
+    while (done < strText.size()) {
+        const ssize_t n = ::write(fd, strText.data() + done, strText.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+BOOL WriteAtomically(const std::string& strPath, const std::string& strText)
+{
+    const std::string strFolder = strPath.substr(0, strPath.rfind('/'));
+    if (!MakeFolders(strFolder))
+        return FailWrite(strPath, errno);
+    std::string strTemp = strPath + ".XXXXXX";
+    CFd file(::mkstemp(strTemp.data()));
+    if (file.Get() < 0)
+        return FailWrite(strPath, errno);
+    if (!WriteAll(file.Get(), strText) || ::fsync(file.Get()) != 0 || !file.Close() ||
+        ::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+        const int nErrno = errno;
+        ::unlink(strTemp.c_str());
+        return FailWrite(strPath, nErrno);
+    }
+    // The rename itself lasts only once the folder is synced.
+    CFd folder(::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY));
+    if (folder.Get() >= 0)
+        ::fsync(folder.Get());
+    return TRUE;
+}
+
+BOOL Save(const PdfSettings& settings)
+{
+    std::ostringstream out;
+    out << "# Settings of the printer \"" << LUMO_PDF_PRINTER << "\", written by Lumo.\n"
+        << "orientation=" << (settings.nOrientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait") << "\n"
+        << "copies=" << settings.nCopies << "\n"
+        << "paper=" << settings.pPaper->pszName << "\n"
+        << "default=" << (settings.bDefault ? "yes" : "no") << "\n";
+    for (const std::string& line : settings.otherLines)
+        out << line << "\n";
+    return WriteAtomically(CPdfPrinterStore::SettingsPath(), out.str());
+}
+
+BOOL FailNotPdf()
+{
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+}
+
+} // namespace
+
+bool CPdfPrinterStore::IsPdfPrinter(const std::string& strName)
+{
+    return strcasecmp(strName.c_str(), LUMO_PDF_PRINTER) == 0 && strName.size() == std::strlen(LUMO_PDF_PRINTER);
+}
+
+std::string CPdfPrinterStore::SettingsPath()
+{
+    return ConfigFolder() + "/lumo/pdf-printer.conf";
+}
+
+BOOL CPdfPrinterStore::Exists(const std::string& strName)
+{
+    return IsPdfPrinter(strName) ? TRUE : FailNotPdf();
+}
+
+BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
+{
+    if (!IsPdfPrinter(strName))
+        return FailNotPdf();
+    const PdfSettings settings = Load();
+    dm = DEVMODEA{};
+    std::memcpy(dm.dmDeviceName, LUMO_PDF_PRINTER, std::strlen(LUMO_PDF_PRINTER));
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEA);
+    dm.dmFields = DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE | DM_FORMNAME | DM_COLOR;
+    dm.dmOrientation = settings.nOrientation;
+    dm.dmCopies = settings.nCopies;
+    dm.dmPaperSize = settings.pPaper->nPaper;
+    std::strncpy(reinterpret_cast<char*>(dm.dmFormName), settings.pPaper->pszName, CCHFORMNAME - 1);
+    dm.dmColor = DMCOLOR_COLOR;
+    bDefault = settings.bDefault ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL CPdfPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
+{
+    if (!IsPdfPrinter(strName))
+        return FailNotPdf();
+    PdfSettings settings = Load();
+    bool bChanged = false;
+    if ((dm.dmFields & DM_ORIENTATION) && dm.dmOrientation != settings.nOrientation &&
+        (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE)) {
+        settings.nOrientation = dm.dmOrientation;
+        bChanged = true;
+    }
+    if ((dm.dmFields & DM_COPIES) && dm.dmCopies != settings.nCopies && dm.dmCopies >= 1) {
+        settings.nCopies = dm.dmCopies;
+        bChanged = true;
+    }
+    const PAPERSIZE* pPaper = nullptr;
+    if ((dm.dmFields & DM_PAPERSIZE) && dm.dmPaperSize != settings.pPaper->nPaper)
+        pPaper = AfxPaperFromNumber(dm.dmPaperSize);
+    if (!pPaper && (dm.dmFields & DM_FORMNAME)) {
+        const auto* form = reinterpret_cast<const char*>(dm.dmFormName);
+        pPaper = AfxPaperFromName(std::string(form, strnlen(form, CCHFORMNAME)));
+    }
+    if (pPaper && pPaper != settings.pPaper) {
+        settings.pPaper = pPaper;
+        bChanged = true;
+    }
+    if (bMakeDefault && !settings.bDefault) {
+        settings.bDefault = true;
+        bChanged = true;
+    }
+    return bChanged ? Save(settings) : TRUE;
+}
+
+std::string CPdfPrinterStore::DefaultPrinter()
+{
+    return IsDefault() ? LUMO_PDF_PRINTER : "";
+}
+
+bool CPdfPrinterStore::IsDefault() const
+{
+    return Load().bDefault;
+}
+
+BOOL CPdfPrinterStore::ClearDefault()
+{
+    PdfSettings settings = Load();
+    if (!settings.bDefault)
+        return TRUE;
+    settings.bDefault = false;
+    return Save(settings);
+}

@@ -1,0 +1,31 @@
+#include "SystemPrinterStore.h"
+
+BOOL CSystemPrinterStore::Exists(const std::string& strName)
+{
+    return CPdfPrinterStore::IsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
+}
+
+BOOL CSystemPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
+{
+    if (CPdfPrinterStore::IsPdfPrinter(strName))
+        return m_pdf.ReadSettings(strName, dm, bDefault);
+    if (!m_cups.ReadSettings(strName, dm, bDefault))
+        return FALSE;
+    if (bDefault && m_pdf.IsDefault())
+        bDefault = FALSE;
+    return TRUE;
+}
+
+BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
+{
+    if (CPdfPrinterStore::IsPdfPrinter(strName))
+        return m_pdf.WriteSettings(strName, dm, bMakeDefault);
+    if (!m_cups.WriteSettings(strName, dm, bMakeDefault))
+        return FALSE;
+    return bMakeDefault ? m_pdf.ClearDefault() : TRUE;
+}
+
+std::string CSystemPrinterStore::DefaultPrinter()
+{
+    return m_pdf.IsDefault() ? m_pdf.DefaultPrinter() : m_cups.DefaultPrinter();
+}

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# A private CUPS server for the tests that need a real spooler.
+#
+#   cups-test-server.sh start DIR   start cupsd with everything inside DIR,
+#                                   make the queues q1 and q2, wait until it answers
+#   cups-test-server.sh stop DIR    stop that cupsd (by the pid it recorded);
+#                                   DIR stays, with the logs, until the next start
+#   cups-test-server.sh env DIR     print the environment a client of it needs
+#
+# Nothing outside DIR is read or written but the CUPS programs and their data
+# files: the server listens only on DIR/cups.sock (no TCP port), and a client
+# run with the environment printed by "env" keeps its lpoptions (system-wide
+# as root, per-user otherwise) and its Lumo settings inside DIR as well.
+#
+# cupsd switches to the user lp for filters and backends, so it must be
+# started as root.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 start|stop|env DIR" >&2
+  exit 2
+}
+
+[ $# -eq 2 ] || usage
+ACTION=$1
+DIR=$2
+case "$DIR" in
+  /*) ;;
+  *) DIR="$(pwd)/$DIR" ;;
+esac
+SOCK="$DIR/cups.sock"
+PIDFILE="$DIR/cupsd.pid"
+QUEUES=(q1 q2)
+
+client_env() {
+  echo "CUPS_SERVER=$SOCK"
+  echo "CUPS_SERVERROOT=$DIR/client"
+  echo "HOME=$DIR/home"
+  echo "XDG_CONFIG_HOME=$DIR/home/.config"
+}
+
+# The pid of our cupsd if it is still running: the recorded process must be a
+# cupsd reading this folder's configuration, so that a reused pid is never hit.
+running_pid() {
+  [ -f "$PIDFILE" ] || return 1
+  local pid
+  pid=$(cat "$PIDFILE")
+  case "$pid" in
+    '' | *[!0-9]*) return 1 ;;
+  esac
+  [ -r "/proc/$pid/cmdline" ] || return 1
+  tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF "cupsd -f -c $DIR/server/cupsd.conf" || return 1
+  echo "$pid"
+}
+
+stop_server() {
+  local pid
+  if pid=$(running_pid); then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "cupsd $pid did not stop; killing it" >&2
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  fi
+  rm -f "$PIDFILE" "$SOCK"
+}
+
+write_config() {
+  cat >"$DIR/server/cups-files.conf" <<EOF
+ServerRoot $DIR/server
+RequestRoot $DIR/spool
+CacheDir $DIR/cache
+StateDir $DIR/state
+TempDir $DIR/tmp
+AccessLog $DIR/log/access_log
+ErrorLog $DIR/log/error_log
+PageLog $DIR/log/page_log
+Printcap $DIR/printcap
+User lp
+Group lp
+SystemGroup root
+FileDevice Yes
+EOF
+  cat >"$DIR/server/cupsd.conf" <<EOF
+LogLevel info
+Listen $SOCK
+Browsing No
+WebInterface No
+DefaultAuthType Basic
+<Location />
+  Order allow,deny
+</Location>
+<Policy default>
+  <Limit CUPS-Add-Modify-Printer CUPS-Delete-Printer CUPS-Add-Modify-Class CUPS-Delete-Class CUPS-Set-Default CUPS-Get-Devices Pause-Printer Resume-Printer Enable-Printer Disable-Printer CUPS-Accept-Jobs CUPS-Reject-Jobs>
+    AuthType Default
+    Require user @SYSTEM
+    Order deny,allow
+  </Limit>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+EOF
+}
+
+start_server() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$0: cupsd must be started as root (it runs its filters as the user lp)" >&2
+    exit 1
+  fi
+  # The socket path must fit in sockaddr_un.
+  if [ ${#SOCK} -gt 100 ]; then
+    echo "$0: $SOCK is too long for a socket path" >&2
+    exit 1
+  fi
+  # The folder must be ours alone: not a link, not someone else's.
+  if [ -L "$DIR" ] || { [ -e "$DIR" ] && [ "$(stat -c %u "$DIR")" != 0 ]; }; then
+    echo "$0: $DIR is a link or not owned by root; refusing to use it" >&2
+    exit 1
+  fi
+  mkdir -p "$DIR"
+  stop_server
+  # A fresh server every time: queues, saved options and logs of an earlier run go.
+  rm -rf "$DIR/server" "$DIR/spool" "$DIR/cache" "$DIR/state" "$DIR/tmp" "$DIR/log" \
+    "$DIR/client" "$DIR/home"
+  rm -f "$DIR"/*.prn
+  mkdir -p "$DIR"/{server,spool,cache,state,tmp,log,client,home/.config}
+  # Filters run as lp: they must reach the spool files inside DIR and write
+  # their temporary files, as in CUPS's own TempDir.
+  chmod 0755 "$DIR"
+  chown root:lp "$DIR/tmp"
+  chmod 1770 "$DIR/tmp"
+  write_config
+
+  cupsd -f -c "$DIR/server/cupsd.conf" -s "$DIR/server/cups-files.conf" \
+    </dev/null >"$DIR/log/cupsd.out" 2>&1 &
+  echo $! >"$PIDFILE"
+
+  local up=0
+  for _ in $(seq 1 300); do
+    if ! running_pid >/dev/null; then
+      break
+    fi
+    if [ -S "$SOCK" ] && lpstat -h "$SOCK" -r >/dev/null 2>&1; then
+      up=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [ $up -ne 1 ]; then
+    echo "$0: cupsd did not come up; its output and error log follow" >&2
+    cat "$DIR/log/cupsd.out" "$DIR/log/error_log" >&2 2>/dev/null || true
+    stop_server
+    exit 1
+  fi
+
+  # q1's default size is set on the server; q2 keeps the one its driver was
+  # made with (which follows the locale), as most queues do.
+  for q in "${QUEUES[@]}"; do
+    local media=()
+    [ "$q" = q1 ] && media=(-o media-default=iso_a4_210x297mm)
+    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "$q" -E -v "file://$DIR/$q.prn" -m drv:///sample.drv/generic.ppd \
+      "${media[@]}" 2>&1 | grep -v 'drivers are deprecated' >&2 || true
+    lpstat -h "$SOCK" -v "$q" >/dev/null 2>&1 || {
+      echo "$0: the queue $q was not made" >&2
+      stop_server
+      exit 1
+    }
+  done
+  echo "cupsd $(cat "$PIDFILE") listening on $SOCK with queues ${QUEUES[*]}"
+}
+
+case "$ACTION" in
+  start) start_server ;;
+  stop) stop_server ;;
+  env) client_env ;;
+  *) usage ;;
+esac
