@@ -23,6 +23,16 @@ int FontDeviation(int nRequested, int nObtained)
     return (nObtained - nRequested) * 100 / nRequested;
 }
 
+BOOL PainterWarnsAbout(int nDeviation)
+{
+    return nDeviation > 5 && !g_bFontWarningShown;
+}
+
+BOOL ScreenWarnsAbout(int nDeviation)
+{
+    return nDeviation != 0;
+}
+
 CCharGrid CCartaView::ComputeCharGrid(CDC* pDC) const
 {
     CCharGrid grid{};

@@ -16,3 +16,8 @@ extern BOOL g_bFontWarningShown;
 // How far, in whole percent of the requested width, the obtained width lies
 // from it: positive when the font came out wider.
 int FontDeviation(int nRequested, int nObtained);
+
+// The page painter warns only about a font at least 6 % wider, once per run;
+// the screen view about any difference, at every paint.
+BOOL PainterWarnsAbout(int nDeviation);
+BOOL ScreenWarnsAbout(int nDeviation);

@@ -49,7 +49,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     GetTextMetricsA(pDC->m_hAttribDC, &tm);
     char szFace[256] = "";
     GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
-    if (FontDeviation(grid.nCellWidth, tm.tmAveCharWidth) > 5 && !g_bFontWarningShown) {
+    if (PainterWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth))) {
         const int nBottom = GetMainClientBottom();
         ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace, nBottom / 2, nBottom / 2 + 20);
         g_bFontWarningShown = TRUE;

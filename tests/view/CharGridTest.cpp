@@ -73,13 +73,27 @@ TEST(CharGridTest, CharacterSet)
     }
 }
 
-TEST(CharGridTest, Deviation)
+TEST(CharGridTest, DeviationAndWarningRules)
 {
     struct Case {
         int requested, obtained, deviation;
-    } cases[] = {{136, 144, 5}, {136, 145, 6}, {136, 120, -11}, {143, 144, 0}, {144, 144, 0}, {1, 3, 200}};
-    for (const Case& c : cases)
-        EXPECT_EQ(FontDeviation(c.requested, c.obtained), c.deviation) << c.requested << " " << c.obtained;
+        BOOL painter, screen;
+    } cases[] = {
+        {136, 144, 5, FALSE, TRUE},   {136, 145, 6, TRUE, TRUE},   {136, 120, -11, FALSE, TRUE},
+        {143, 144, 0, FALSE, FALSE},  {144, 144, 0, FALSE, FALSE}, {1, 3, 200, TRUE, TRUE},
+    };
+    g_bFontWarningShown = FALSE;
+    for (const Case& c : cases) {
+        const int deviation = FontDeviation(c.requested, c.obtained);
+        EXPECT_EQ(deviation, c.deviation) << c.requested << " " << c.obtained;
+        EXPECT_EQ(PainterWarnsAbout(deviation), c.painter) << c.requested << " " << c.obtained;
+        EXPECT_EQ(ScreenWarnsAbout(deviation), c.screen) << c.requested << " " << c.obtained;
+    }
+    // Once the painter has warned, it never warns again; the screen still does.
+    g_bFontWarningShown = TRUE;
+    EXPECT_FALSE(PainterWarnsAbout(6));
+    EXPECT_TRUE(ScreenWarnsAbout(6));
+    g_bFontWarningShown = FALSE;
 }
 
 TEST(CharGridTest, GridFontsCarryTheSettings)
