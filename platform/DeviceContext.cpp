@@ -11,6 +11,7 @@
 #include "Charset.h"
 #include "DeviceBackend.h"
 #include "GdiObject.h"
+#include "HandleTable.h"
 #include "QtApplication.h"
 
 namespace {
@@ -78,9 +79,9 @@ QImage DecodeDib(const void* lpBits, size_t nBits, const BITMAPINFO* lpbmi, size
     return image;
 }
 
-std::map<HDC, std::unique_ptr<DeviceContext>>& Contexts()
+CHandleTable<DeviceContext>& Contexts()
 {
-    static std::map<HDC, std::unique_ptr<DeviceContext>> contexts;
+    static CHandleTable<DeviceContext> contexts;
     return contexts;
 }
 
@@ -88,20 +89,17 @@ std::map<HDC, std::unique_ptr<DeviceContext>>& Contexts()
 
 HDC AfxAddDC(std::unique_ptr<DeviceContext> dc)
 {
-    HDC h = dc.get();
-    Contexts().emplace(h, std::move(dc));
-    return h;
+    return Contexts().Add(std::move(dc));
 }
 
 BOOL DeleteDC(HDC hdc)
 {
-    const auto it = Contexts().find(hdc);
-    if (it == Contexts().end())
+    DeviceContext* dc = Contexts().Find(hdc);
+    if (!dc)
         return FALSE;
     // A job still open is abandoned, never left half-written.
-    it->second->AbortDoc();
-    Contexts().erase(it);
-    return TRUE;
+    dc->AbortDoc();
+    return Contexts().Remove(hdc);
 }
 
 double AfxUnitsX(const DeviceContext& dc)

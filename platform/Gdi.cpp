@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+
+#include "HandleTable.h"
 
 namespace {
 
-std::map<HGDIOBJ, std::unique_ptr<GdiObject>>& Objects()
+CHandleTable<GdiObject>& Objects()
 {
-    static std::map<HGDIOBJ, std::unique_ptr<GdiObject>> objects;
+    static CHandleTable<GdiObject> objects;
     return objects;
 }
 
@@ -16,15 +17,12 @@ std::map<HGDIOBJ, std::unique_ptr<GdiObject>>& Objects()
 
 HGDIOBJ AfxAddGdiObject(std::unique_ptr<GdiObject> object)
 {
-    HGDIOBJ h = object.get();
-    Objects().emplace(h, std::move(object));
-    return h;
+    return Objects().Add(std::move(object));
 }
 
 GdiObject* AfxFindGdiObject(HGDIOBJ h)
 {
-    const auto it = Objects().find(h);
-    return it == Objects().end() ? nullptr : it->second.get();
+    return Objects().Find(h);
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* plpal)
@@ -53,7 +51,7 @@ BOOL DeleteObject(HGDIOBJ hObject)
     // The stock font lives for the whole run.
     if (hObject == AfxGetStockFont())
         return TRUE;
-    return Objects().erase(hObject) ? TRUE : FALSE;
+    return Objects().Remove(hObject) ? TRUE : FALSE;
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* lplf)

@@ -1,10 +1,11 @@
 #include "Memory.h"
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "HandleTable.h"
 
 namespace {
 
@@ -14,16 +15,15 @@ struct GlobalBlock {
 };
 
 // Live global blocks by handle; an unknown handle locks to null.
-std::map<HGLOBAL, std::unique_ptr<GlobalBlock>>& Blocks()
+CHandleTable<GlobalBlock, HGLOBAL>& Blocks()
 {
-    static std::map<HGLOBAL, std::unique_ptr<GlobalBlock>> blocks;
+    static CHandleTable<GlobalBlock, HGLOBAL> blocks;
     return blocks;
 }
 
 GlobalBlock* Find(HGLOBAL hMem)
 {
-    const auto it = Blocks().find(hMem);
-    return it == Blocks().end() ? nullptr : it->second.get();
+    return Blocks().Find(hMem);
 }
 
 } // namespace
@@ -45,9 +45,7 @@ HGLOBAL GlobalAlloc(UINT /*uFlags*/, size_t dwBytes)
     try {
         auto block = std::make_unique<GlobalBlock>();
         block->bytes.assign(dwBytes ? dwBytes : 1, 0); // always zero-filled
-        HGLOBAL h = block.get();
-        Blocks().emplace(h, std::move(block));
-        return h;
+        return Blocks().Add(std::move(block));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -75,7 +73,7 @@ HGLOBAL GlobalFree(HGLOBAL hMem)
 {
     if (!hMem)
         return nullptr;
-    return Blocks().erase(hMem) ? nullptr : hMem;
+    return Blocks().Remove(hMem) ? nullptr : hMem;
 }
 
 size_t GlobalSize(HGLOBAL hMem)

@@ -1,8 +1,8 @@
 #include "Spooler.h"
 
 #include <cstring>
-#include <map>
 
+#include "HandleTable.h"
 #include "SystemError.h"
 #include "SystemPrinterStore.h"
 
@@ -34,16 +34,15 @@ struct PrinterHandle {
 };
 
 // Open printers by handle; an unknown handle is refused.
-std::map<HANDLE, std::unique_ptr<PrinterHandle>>& Handles()
+CHandleTable<PrinterHandle, HANDLE>& Handles()
 {
-    static std::map<HANDLE, std::unique_ptr<PrinterHandle>> handles;
+    static CHandleTable<PrinterHandle, HANDLE> handles;
     return handles;
 }
 
 PrinterHandle* Find(HANDLE hPrinter)
 {
-    const auto it = Handles().find(hPrinter);
-    return it == Handles().end() ? nullptr : it->second.get();
+    return Handles().Find(hPrinter);
 }
 
 constexpr size_t AlignUp(size_t n)
@@ -75,9 +74,7 @@ BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSA* /*p
     }
     if (!Store()->Exists(pPrinterName))
         return FALSE;
-    auto handle = std::make_unique<PrinterHandle>(PrinterHandle{pPrinterName});
-    *phPrinter = handle.get();
-    Handles().emplace(*phPrinter, std::move(handle));
+    *phPrinter = Handles().Add(std::make_unique<PrinterHandle>(PrinterHandle{pPrinterName}));
     return TRUE;
 }
 
@@ -138,7 +135,7 @@ BOOL SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD /*Command*
 
 BOOL ClosePrinter(HANDLE hPrinter)
 {
-    if (!Handles().erase(hPrinter)) {
+    if (!Handles().Remove(hPrinter)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
