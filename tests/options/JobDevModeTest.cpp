@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CPrintInfo.h"
+#include "platform/PrinterNames.h"
 #include "view/CartaView.h"
 
 namespace {
@@ -56,6 +57,39 @@ TEST(JobDevModeTest, NothingChangesWithoutDeviceModeOrNames)
     auto* bytes = static_cast<BYTE*>(GlobalLock(pd.hDevMode));
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(bytes[i], 0);
+    GlobalUnlock(pd.hDevMode);
+}
+
+} // namespace
+
+namespace {
+
+TEST(JobDevModeTest, ResetPrinterDCTurnsTheContext)
+{
+    CCartaView view;
+    view.m_nCopies = 65538; // low 16 bits: 2
+    view.m_nOrientation = 2;
+    CPrintInfo info;
+    PRINTDLG& pd = info.m_pPD->m_pd;
+    pd.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
+    pd.hDevNames = AfxCreateDevNames("", LUMO_PDF_PRINTER, "");
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+    dm->dmOrientation = DMORIENT_PORTRAIT;
+    dm->dmPaperSize = 9;
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    GlobalUnlock(pd.hDevMode);
+    HDC hdc = info.m_pPD->CreatePrinterDC();
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZSIZE), 210);
+
+    view.ApplyJobToDevMode(pd); // the device mode only
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZSIZE), 210);
+    view.ResetPrinterDC(pd); // and the context
+    EXPECT_EQ(pd.hDC, hdc);
+    EXPECT_EQ(GetDeviceCaps(hdc, HORZSIZE), 297);
+    dm = static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode));
+    EXPECT_EQ(dm->dmCopies, 2);
+    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
     GlobalUnlock(pd.hDevMode);
 }
 
