@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CupsServerTest.h"
+#include "ViewSupport.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
 #include "platform/Printers.h"
@@ -62,9 +63,7 @@ TEST_F(PrinterJobCupsTest, CopiesAndLandscapeReachTheQueue)
     view.m_nPitch = 10;
     view.m_nCopies = 2;
     view.m_nOrientation = 2;
-    ASSERT_TRUE(view.m_fileText.Open(path.c_str(), CFile::modeRead));
-    view.TrimTextTail();
-    view.m_fileText.Seek(0, CFile::begin);
+    ASSERT_TRUE(OpenText(view, path));
 
     // The print dialog record for q1, with the job's settings in its device mode.
     CPrintInfo info;
@@ -80,11 +79,7 @@ TEST_F(PrinterJobCupsTest, CopiesAndLandscapeReachTheQueue)
 
     DOCINFOA di{sizeof(DOCINFOA), "report.txt", nullptr, nullptr, 0};
     ASSERT_GT(dc.StartDoc(&di), 0);
-    for (info.m_nCurPage = 1; info.m_bContinuePrinting; ++info.m_nCurPage) {
-        dc.StartPage();
-        view.OnPrint(&dc, &info);
-        dc.EndPage();
-    }
+    PrintPages(view, dc, info);
     ASSERT_GT(dc.EndDoc(), 0);
 
     const int nJob = LastJob("q1");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ViewSupport.h"
 #include "view/CartaView.h"
 
 class PagingFixture {
@@ -13,9 +14,7 @@ public:
     explicit PagingFixture(const std::string& text)
     {
         path = dir.Write("text.txt", text);
-        view.m_fileText.Open(path.c_str(), CFile::modeRead);
-        view.TrimTextTail();
-        Restart();
+        OpenText(view, path);
     }
 
     void Restart()

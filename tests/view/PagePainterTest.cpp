@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "ViewSupport.h"
 #include "dib/BmpWriter.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
@@ -33,12 +34,7 @@ public:
     explicit Painter(const std::string& text, int pitch = 10)
     {
         view.m_nPitch = pitch;
-        const std::string path = dir.Write("t.txt", text);
-        view.m_fileText.Open(path.c_str(), CFile::modeRead);
-        view.TrimTextTail();
-        view.m_nPagePos = 0;
-        view.m_nPage = 0;
-        view.m_fileText.Seek(0, CFile::begin);
+        OpenText(view, dir.Write("t.txt", text));
     }
 
     // Paints page n into a fresh recording context; returns what was drawn.

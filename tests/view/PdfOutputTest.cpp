@@ -13,6 +13,7 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
+#include "ViewSupport.h"
 #include "dib/BmpWriter.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
@@ -78,11 +79,7 @@ protected:
     std::string Print(const std::string& text, short orientation = DMORIENT_PORTRAIT)
     {
         const std::string path = dir.Write("bolla.txt", text);
-        view.m_fileText.Open(path.c_str(), CFile::modeRead);
-        view.TrimTextTail();
-        view.m_nPagePos = 0;
-        view.m_nPage = 0;
-        view.m_fileText.Seek(0, CFile::begin);
+        OpenText(view, path);
 
         DEVMODEA dm{};
         dm.dmOrientation = orientation;
@@ -94,11 +91,7 @@ protected:
         DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", pdf.c_str(), nullptr, 0};
         EXPECT_GT(dc.StartDoc(&di), 0);
         CPrintInfo info;
-        for (info.m_nCurPage = 1; info.m_bContinuePrinting; ++info.m_nCurPage) {
-            dc.StartPage();
-            view.OnPrint(&dc, &info);
-            dc.EndPage();
-        }
+        PrintPages(view, dc, info);
         EXPECT_GT(dc.EndDoc(), 0);
         return pdf;
     }
