@@ -31,8 +31,9 @@ BOOL CCartaView::TrimTextTail()
     const LONG n = static_cast<LONG>(m_fileText.Read(window, static_cast<UINT>(nWindow)));
 
     // Blanks, CRs, NULs and SUBs at the end are not text, and one form feed
-    // among them; the window's first byte is always kept.
-    m_nTextLength = nFrom + n - 1;
+    // among them; the window's first byte is always kept. A read that brings
+    // nothing leaves the last byte of the file.
+    m_nTextLength = n < 1 ? nLength - 1 : nFrom + n - 1;
     for (LONG k = n - 1; k > 0; --k) {
         const BYTE b = window[k];
         if (b == 0x00 || b == 0x0D || b == 0x1A || b == 0x20) {
@@ -43,8 +44,6 @@ BOOL CCartaView::TrimTextTail()
             break;
         }
     }
-    if (n < 1)
-        m_nTextLength = nLength - 1;
     return TRUE;
 }
 
