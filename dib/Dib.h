@@ -7,7 +7,7 @@
 #include "../platform/Bitmap.h"
 #include "../platform/CDC.h"
 #include "../platform/CFile.h"
-#include "../platform/CView.h"
+#include "../platform/CObject.h"
 #include "../platform/Gdi.h"
 #include "../platform/Geometry.h"
 #include "../platform/Types.h"

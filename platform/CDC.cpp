@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "CView.h"
+#include "CWnd.h"
 #include "DeviceBackend.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
@@ -77,14 +77,28 @@ BOOL CDC::DeleteDC()
 {
     if (!m_hDC)
         return FALSE;
-    const BOOL bShared = m_hDC == m_hAttribDC;
     HDC hDC = m_hDC;
-    HDC hAttrib = m_hAttribDC;
     m_hDC = m_hAttribDC = nullptr;
-    const BOOL bDone = ::DeleteDC(hDC);
-    if (!bShared && hAttrib)
-        ::DeleteDC(hAttrib);
-    return bDone;
+    return ::DeleteDC(hDC);
+}
+
+void CDC::SetAttribDC(HDC hDC)
+{
+    m_hAttribDC = hDC;
+}
+
+void CDC::ReleaseAttribDC()
+{
+    m_hAttribDC = m_hDC;
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    POINT previous{0, 0};
+    if (m_hAttribDC && m_hAttribDC != m_hDC)
+        ::SetViewportOrgEx(m_hAttribDC, x, y, nullptr);
+    ::SetViewportOrgEx(m_hDC, x, y, &previous);
+    return CPoint(previous.x, previous.y);
 }
 
 BOOL CDC::CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData)

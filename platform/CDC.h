@@ -46,6 +46,10 @@ public:
     BOOL Attach(HDC hDC);
     HDC Detach();
     BOOL DeleteDC();
+    // Answers device questions from another context, which stays its
+    // owner's: DeleteDC never deletes it.
+    void SetAttribDC(HDC hDC);
+    void ReleaseAttribDC();
     // A printer context for the named printer with this device mode.
     BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData);
     HDC GetSafeHdc() const { return m_hDC; }
@@ -56,6 +60,10 @@ public:
     BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
 
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
+    // Sets the viewport origin, in device units, on both contexts.
+    CPoint SetViewportOrg(int x, int y);
+    // TRUE for a printer's context and the print preview's.
+    BOOL IsPrinting() const { return m_bPrinting; }
     int SetBkMode(int nBkMode);
     COLORREF SetTextColor(COLORREF crColor);
     int GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC, nIndex); }
@@ -84,6 +92,7 @@ public:
 
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
+    BOOL m_bPrinting = FALSE;
 };
 
 // A context for drawing on a window's client area, released when it goes

@@ -1,5 +1,7 @@
 #include "CString.h"
 
+#include "Resources.h"
+
 #include <algorithm>
 
 CString CString::Left(int nCount) const
@@ -14,4 +16,10 @@ CString CString::Mid(int nFirst, int nCount) const
     const int rest = GetLength() - first;
     const int n = nCount < 0 ? rest : std::min(nCount, rest);
     return CString(m_str.substr(static_cast<size_t>(first), static_cast<size_t>(n)));
+}
+
+BOOL CString::LoadString(UINT nID)
+{
+    *this = AfxLoadString(nID);
+    return !IsEmpty();
 }

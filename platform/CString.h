@@ -37,6 +37,9 @@ public:
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
     friend bool operator==(const CString& a, LPCSTR b) { return a.m_str == (b ? b : ""); }
 
+    // The string of the string table with this number; FALSE when there is none.
+    BOOL LoadString(UINT nID);
+
     CString Left(int nCount) const;
     CString Mid(int nFirst, int nCount = -1) const;
 

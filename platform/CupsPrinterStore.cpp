@@ -447,3 +447,13 @@ std::string CCupsPrinterStore::DefaultPrinter()
     const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     return dest && dest->name ? dest->name : "";
 }
+
+std::vector<std::string> CCupsPrinterStore::EnumPrinters()
+{
+    std::vector<std::string> names;
+    const CDestList dests;
+    for (const cups_dest_t& dest : dests)
+        if (!dest.instance && dest.name)
+            names.emplace_back(dest.name);
+    return names;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Spooler.h"
 
@@ -20,6 +21,8 @@ public:
     // stays as it was.
     BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) override;
     std::string DefaultPrinter() override;
+    // The destinations themselves, without their saved instances.
+    std::vector<std::string> EnumPrinters() override;
 
     // Whether CUPS could have a queue of this name: 1 to 127 bytes, none of
     // them a control character, a space, DEL, / \ ? ' " or #. Other names are

@@ -49,6 +49,8 @@ struct DeviceContext {
 
     // A recording context keeps the calls made on it.
     virtual std::vector<RecordedCall>* Log() { return nullptr; }
+    // A context whose output goes nowhere: text and bitmaps are not even prepared.
+    virtual bool Discards() const { return false; }
 
     // Print jobs, on printer contexts only.
     virtual int StartDoc(const DOCINFOA*) { return -1; }

@@ -249,7 +249,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
     call.font = lf;
     call.strText.assign(lpString, static_cast<size_t>(c));
     Record(hdc, call);
-    if (hdc->Log())
+    if (hdc->Log() || hdc->Discards())
         return TRUE;
 
     QString text;
@@ -281,7 +281,7 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
     call.size = {DestWidth, DestHeight};
     call.source = {SrcWidth, SrcHeight};
     Record(hdc, call);
-    if (hdc->Log())
+    if (hdc->Log() || hdc->Discards())
         return SrcHeight;
 
     AfxEnsureQtApplication();

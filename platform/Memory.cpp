@@ -81,3 +81,14 @@ size_t GlobalSize(HGLOBAL hMem)
     GlobalBlock* block = Find(hMem);
     return block ? block->bytes.size() : 0;
 }
+
+HGLOBAL AfxCopyGlobal(HGLOBAL hMem)
+{
+    GlobalBlock* block = Find(hMem);
+    if (!block)
+        return nullptr;
+    HGLOBAL hCopy = GlobalAlloc(GHND, block->bytes.size());
+    if (GlobalBlock* copy = Find(hCopy))
+        copy->bytes = block->bytes;
+    return hCopy;
+}

@@ -22,3 +22,5 @@ LPVOID GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);
 HGLOBAL GlobalFree(HGLOBAL hMem);
 size_t GlobalSize(HGLOBAL hMem);
+// A new block holding the same bytes; null for an unknown block.
+HGLOBAL AfxCopyGlobal(HGLOBAL hMem);

@@ -1,6 +1,14 @@
+#include "QtText.h"
 #include "MessageBox.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
+
+#include "FrameworkIds.h"
+#include "QtApplication.h"
+#include "Resources.h"
+#include "RunStatus.h"
 
 namespace {
 
@@ -10,27 +18,52 @@ MessageObserver& Observer()
     return observer;
 }
 
-int ShowBox(LPCSTR caption, LPCSTR text)
+int ShowBox(LPCSTR caption, LPCSTR text, UINT nType)
 {
     const CString strCaption(caption);
     const CString strText(text);
     if (Observer())
         Observer()(strCaption, strText);
-    std::fprintf(stderr, "%s: %s\n", static_cast<LPCSTR>(strCaption), static_cast<LPCSTR>(strText));
-    std::fflush(stderr);
+    if (!AfxHasDisplay()) {
+        std::fprintf(stderr, "%s: %s\n", static_cast<LPCSTR>(strCaption), static_cast<LPCSTR>(strText));
+        std::fflush(stderr);
+        return IDOK;
+    }
+    QMessageBox box((nType & 0xF0) == MB_ICONINFORMATION ? QMessageBox::Information : QMessageBox::Warning,
+                    AfxQString(strCaption), AfxQString(strText), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
     return IDOK;
+}
+
+CString AppTitle()
+{
+    const CString strTitle = AfxLoadString(AFX_IDS_APP_TITLE);
+    return strTitle.IsEmpty() ? CString("Lumo") : strTitle;
 }
 
 } // namespace
 
-int AfxMessageBox(LPCSTR lpszText, UINT /*nType*/, UINT /*nIDHelp*/)
+int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT /*nIDHelp*/)
 {
-    return ShowBox("Lumo", lpszText);
+    AfxRecordFailure();
+    return ShowBox(AppTitle(), lpszText, nType | MB_ICONEXCLAMATION);
 }
 
-int MessageBoxA(HANDLE /*hWnd*/, LPCSTR lpText, LPCSTR lpCaption, UINT /*uType*/)
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
 {
-    return ShowBox(lpCaption, lpText);
+    return AfxMessageBox(AfxLoadString(nIDPrompt), nType, nIDHelp);
+}
+
+int MessageBoxA(HANDLE /*hWnd*/, LPCSTR lpText, LPCSTR lpCaption, UINT uType)
+{
+    AfxRecordFailure();
+    return ShowBox(lpCaption, lpText, uType);
+}
+
+int AfxShowInformation(LPCSTR lpszText)
+{
+    return ShowBox(AppTitle(), lpszText, MB_ICONINFORMATION);
 }
 
 void AfxSetMessageObserver(MessageObserver observer)

@@ -1,5 +1,8 @@
-// Message boxes. Without a display the text goes to standard error, one line
-// per box, and the box returns IDOK at once.
+// Message boxes. On a display: a modal box with the caption and a warning
+// or information icon. Without one (offscreen or minimal platform, no
+// display): the text goes to standard error as "<caption>: <text>", one line
+// per box, and the box returns IDOK at once. Every box reports a failure of
+// the run, which then ends with a non-zero status.
 #pragma once
 
 #include <functional>
@@ -9,8 +12,12 @@
 
 // A box with the application's title "Lumo" as caption.
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The same with a string of the string table.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
 // A box with the caller's caption.
 int MessageBoxA(HANDLE hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+// A box that reports no failure: what was asked was done.
+int AfxShowInformation(LPCSTR lpszText);
 
 // Writes a warning line "Lumo: <text>" to standard error, for what a batch
 // run cannot show on a window.

@@ -40,6 +40,11 @@ bool SameName(const std::string& a, const char* b)
 
 } // namespace
 
+std::span<const PAPERSIZE> AfxPaperSizes()
+{
+    return g_papers;
+}
+
 const PAPERSIZE* AfxPaperFromNumber(short nPaper)
 {
     const auto it = std::find_if(std::begin(g_papers), std::end(g_papers),

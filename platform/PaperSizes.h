@@ -2,6 +2,7 @@
 // self-describing names the printing system gives them.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "Types.h"
@@ -37,6 +38,8 @@ struct PAPERSIZE {
     int cyHmm;
 };
 
+// Every size, in the order a user chooses from.
+std::span<const PAPERSIZE> AfxPaperSizes();
 // The size with this dmPaperSize, or null.
 const PAPERSIZE* AfxPaperFromNumber(short nPaper);
 // The size with this PWG or short name (letter case ignored), or null.

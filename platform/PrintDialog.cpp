@@ -2,11 +2,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-CPrintDialog::CPrintDialog(BOOL /*bPrintSetupOnly*/, DWORD dwFlags)
+#include "FrameworkIds.h"
+#include "PrintDialogWidgets.h"
+#include "QtApplication.h"
+#include "Spooler.h"
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags) : m_bPrintSetupOnly(bPrintSetupOnly)
 {
     m_pd.lStructSize = sizeof(PRINTDLGA);
-    m_pd.Flags = dwFlags;
+    m_pd.Flags = bPrintSetupOnly ? dwFlags : dwFlags | PD_RETURNDC;
     m_pd.nFromPage = 1;
     m_pd.nToPage = 0xFFFF;
     m_pd.nMinPage = 1;
@@ -74,8 +80,56 @@ HDC CPrintDialog::CreatePrinterDC()
 
 CString CPrintDialog::GetDeviceName() const
 {
+    return AfxGetDevNamesDevice(m_pd.hDevNames);
+}
+
+CString AfxGetDevNamesDevice(HGLOBAL hDevNames)
+{
     Names names;
-    return m_pd.hDevNames && ReadNames(m_pd.hDevNames, names) ? CString(names.device) : CString();
+    return hDevNames && ReadNames(hDevNames, names) ? CString(names.device) : CString();
+}
+
+BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames)
+{
+    if (!lpszPrinter || !phDevMode || !phDevNames)
+        return FALSE;
+    HANDLE hPrinter = nullptr;
+    if (!OpenPrinterA(lpszPrinter, &hPrinter, nullptr))
+        return FALSE;
+    DWORD cbNeeded = 0;
+    GetPrinterA(hPrinter, 2, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> record(cbNeeded);
+    const BOOL bRead = cbNeeded > 0 && GetPrinterA(hPrinter, 2, record.data(), cbNeeded, &cbNeeded);
+    ClosePrinter(hPrinter);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
+    if (!bRead || !info->pDevMode)
+        return FALSE;
+    HGLOBAL hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
+    HGLOBAL hDevNames = AfxCreateDevNames("", lpszPrinter, "");
+    auto* pDevMode = static_cast<DEVMODEA*>(GlobalLock(hDevMode));
+    if (!pDevMode || !hDevNames) {
+        GlobalFree(hDevMode);
+        GlobalFree(hDevNames);
+        return FALSE;
+    }
+    *pDevMode = *info->pDevMode;
+    GlobalUnlock(hDevMode);
+    GlobalFree(*phDevMode);
+    GlobalFree(*phDevNames);
+    *phDevMode = hDevMode;
+    *phDevNames = hDevNames;
+    return TRUE;
+}
+
+int CPrintDialog::DoModal()
+{
+    if (!AfxCanRunDialogs())
+        return IDCANCEL;
+    if (AfxRunPrintDialog(m_pd, m_bPrintSetupOnly) != IDOK)
+        return IDCANCEL;
+    if (!m_bPrintSetupOnly && (m_pd.Flags & PD_RETURNDC) && !CreatePrinterDC())
+        return IDCANCEL;
+    return IDOK;
 }
 
 HGLOBAL AfxCreateDevNames(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput)

@@ -8,6 +8,7 @@
 #include "Types.h"
 
 inline constexpr DWORD PD_ALLPAGES = 0x00000000;
+inline constexpr DWORD PD_PAGENUMS = 0x00000002;
 inline constexpr DWORD PD_NOSELECTION = 0x00000004;
 inline constexpr DWORD PD_RETURNDC = 0x00000100;
 inline constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
@@ -29,11 +30,17 @@ using PRINTDLG = PRINTDLGA;
 
 class CPrintDialog {
 public:
+    // The print dialog returns a printer context; Print Setup only chooses.
     explicit CPrintDialog(BOOL bPrintSetupOnly,
                           DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION);
     ~CPrintDialog();
     CPrintDialog(const CPrintDialog&) = delete;
     CPrintDialog& operator=(const CPrintDialog&) = delete;
+
+    // Shows the dialog on the printer in hDevNames and hDevMode; on IDOK
+    // they hold the choice (and hDC the printer context, for the print
+    // dialog). IDCANCEL at once where no one can answer a dialog.
+    int DoModal();
 
     // Makes the printer context named by hDevNames with the device mode in
     // hDevMode; null when there is none to make.
@@ -41,7 +48,13 @@ public:
     CString GetDeviceName() const;
 
     PRINTDLGA m_pd{};
+    BOOL m_bPrintSetupOnly;
 };
 
 // Fills hDevNames with a printer's driver, device and output names.
 HGLOBAL AfxCreateDevNames(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput);
+// The named printer's saved device mode and its names, as new blocks; FALSE
+// (and no block) when the spooler does not know it.
+BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames);
+// The printer named in a names block; empty when there is none.
+CString AfxGetDevNamesDevice(HGLOBAL hDevNames);

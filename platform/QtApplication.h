@@ -5,5 +5,10 @@
 
 // Makes sure a Qt application object exists; safe to call any number of times.
 void AfxEnsureQtApplication();
-// TRUE when the windows are shown on a real display.
+// TRUE when windows and boxes are shown on a real display. Decided from the
+// environment while no Qt application exists, so asking starts nothing.
 bool AfxHasDisplay();
+// Modal dialogs run only where someone can answer them: on a display, or
+// offscreen when a test drives them. Elsewhere they are cancelled at once.
+bool AfxCanRunDialogs();
+void AfxSetDialogsOffscreen(bool bRun);

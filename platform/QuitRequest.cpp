@@ -1,5 +1,8 @@
 #include "QuitRequest.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 namespace {
 
 struct QuitState {
@@ -21,6 +24,9 @@ void PostQuitMessage(int nExitCode)
     if (!State().bPending || State().nExitCode == 0)
         State().nExitCode = nExitCode;
     State().bPending = TRUE;
+    // A running message loop ends once the work in hand returns.
+    if (QCoreApplication* pApp = QCoreApplication::instance())
+        QMetaObject::invokeMethod(pApp, [] { QCoreApplication::exit(State().nExitCode); }, Qt::QueuedConnection);
 }
 
 BOOL AfxQuitPending(int* pnExitCode)

@@ -64,6 +64,11 @@ CPrinterStore& AfxGetPrinterStore()
     return *Store();
 }
 
+std::vector<std::string> AfxEnumPrinters()
+{
+    return Store()->EnumPrinters();
+}
+
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSA* /*pDefault*/)
 {
     if (phPrinter)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DevMode.h"
 #include "Types.h"
@@ -60,6 +61,8 @@ public:
     virtual BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) = 0;
     // The printer jobs go to when none is named; empty when the store knows none.
     virtual std::string DefaultPrinter() { return {}; }
+    // Every printer it knows, for a user to choose from.
+    virtual std::vector<std::string> EnumPrinters() { return {}; }
 };
 
 // Replaces the store the spooler functions use; returns the one it replaces.
@@ -68,3 +71,5 @@ public:
 std::unique_ptr<CPrinterStore> AfxSetPrinterStore(std::unique_ptr<CPrinterStore> store);
 // The store the spooler functions use now.
 CPrinterStore& AfxGetPrinterStore();
+// The names of every printer the spooler knows.
+std::vector<std::string> AfxEnumPrinters();

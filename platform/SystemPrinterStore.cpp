@@ -1,5 +1,7 @@
 #include "SystemPrinterStore.h"
 
+#include "PrinterNames.h"
+
 BOOL CSystemPrinterStore::Exists(const std::string& strName)
 {
     return CPdfPrinterStore::IsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
@@ -28,4 +30,12 @@ BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMOD
 std::string CSystemPrinterStore::DefaultPrinter()
 {
     return m_pdf.IsDefault() ? m_pdf.DefaultPrinter() : m_cups.DefaultPrinter();
+}
+
+std::vector<std::string> CSystemPrinterStore::EnumPrinters()
+{
+    std::vector<std::string> names{LUMO_PDF_PRINTER};
+    for (std::string& name : m_cups.EnumPrinters())
+        names.push_back(std::move(name));
+    return names;
 }

@@ -16,6 +16,8 @@ public:
     BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) override;
     // "Lumo PDF" when it was made the default, else CUPS's default destination.
     std::string DefaultPrinter() override;
+    // "Lumo PDF" first, then CUPS's destinations.
+    std::vector<std::string> EnumPrinters() override;
 
 private:
     CPdfPrinterStore m_pdf;

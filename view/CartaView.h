@@ -10,6 +10,7 @@
 #include "../platform/CStringArray.h"
 #include "../platform/CView.h"
 #include "../platform/Types.h"
+#include "../platform/Version.h"
 #include "CharGrid.h"
 
 class CDC;
@@ -22,6 +23,23 @@ class CCartaView : public CScrollView {
 public:
     CCartaView();
     ~CCartaView() override;
+
+    static const CRuntimeClass* GetThisClass();
+    const CRuntimeClass* GetRuntimeClass() const override;
+    static const AFX_MSGMAP* GetThisMessageMap();
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+    // The window: creation, initial update, screen drawing.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+
+    // Print job preparation.
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView) override;
 
     // Print-job settings and command line.
     void ReadJobOptions();
@@ -50,7 +68,7 @@ public:
                          int nY2) const;
 
     // Page painter.
-    void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void DrawBackground(CDC* pDC);
 
     static constexpr int MAX_LINES = 100;
@@ -104,6 +122,7 @@ public:
     // Last page of the job; 0xFFFF while the number of pages is open.
     UINT m_nToPage;
     BOOL m_bWinNT;
+    OSVERSIONINFOA m_osvi;
 
 private:
     void SetParseDefaults();

@@ -1,0 +1,5 @@
+#include "AboutBox.h"
+
+#include "../res/Resource.h"
+
+CAboutBox::CAboutBox() : CDialog(IDD_ABOUTBOX) {}

@@ -1,0 +1,148 @@
+#include "CartaApp.h"
+
+#include <cstring>
+#include <vector>
+
+#include "../platform/CDocTemplate.h"
+#include "../platform/CFile.h"
+#include "../platform/CommandLine.h"
+#include "../platform/CommandLineInfo.h"
+#include "../platform/MessageBox.h"
+#include "../platform/QuitRequest.h"
+#include "../platform/Spooler.h"
+#include "../res/Resource.h"
+#include "../view/CartaView.h"
+#include "AboutBox.h"
+#include "CartaDoc.h"
+#include "MainFrame.h"
+
+CCartaApp theApp;
+
+namespace {
+
+// Exit status after a reported failure.
+constexpr int QUIT_FAILURE = 1;
+
+// The next word of the working copy as the file word: one that begins with a
+// double quote runs to the closing double quote, without the quotes.
+char* CutFileWord(char* pszEnd)
+{
+    char* pszWord = std::strtok(nullptr, " ");
+    if (!pszWord || pszWord[0] != '"')
+        return pszWord;
+    char* pszCut = pszWord + std::strlen(pszWord);
+    if (pszCut + 1 < pszEnd)
+        *pszCut = ' ';
+    return std::strtok(pszWord + 1, "\"");
+}
+
+} // namespace
+
+CCartaApp::CCartaApp() : CWinApp(nullptr) {}
+
+const AFX_MSGMAP* CCartaApp::GetThisMessageMap()
+{
+    static constexpr AFX_MSGMAP_ENTRY entries[] = {
+        MapCommand<&CCartaApp::ShowAboutBox>(ID_APP_ABOUT),
+        MapUpdateUI<&CCartaApp::DisableCommand>(ID_FILE_NEW),
+        MapUpdateUI<&CCartaApp::DisableCommand>(ID_FILE_SAVE),
+        MapUpdateUI<&CCartaApp::DisableCommand>(ID_FILE_OPEN),
+        MapUpdateUI<&CCartaApp::DisableCommand>(ID_FILE_SAVE_AS),
+        MapUpdateUI<&CCartaApp::DisableCommand>(ID_FILE_MRU_FILE1),
+        MapCommand<&CWinApp::OnFileNew>(ID_FILE_NEW),
+        MapCommand<&CWinApp::OnFileOpen>(ID_FILE_OPEN),
+        MapCommand<&CWinApp::OnFilePrintSetup>(ID_FILE_PRINT_SETUP),
+    };
+    static const AFX_MSGMAP map{CWinApp::GetThisMessageMap(), entries};
+    return &map;
+}
+
+const AFX_MSGMAP* CCartaApp::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
+
+BOOL CCartaApp::InitInstance()
+{
+    Enable3dControlsStatic();
+    AddDocTemplate(std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, CCartaDoc::GetThisClass(),
+                                                        CMainFrame::GetThisClass(), CCartaView::GetThisClass()));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+
+    CFile file;
+    CFileException error;
+    if (!file.Open(cmdInfo.m_strFileName, CFile::modeRead, &error)) {
+        AfxMessageBox("apertura file fallita");
+        return FALSE;
+    }
+    if (file.GetLength() == 0) {
+        file.Close();
+        AfxMessageBox("file vuoto");
+        return FALSE;
+    }
+    file.Close();
+
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        // Without a window there is nothing to preview in.
+        if (!OpenDocumentFile(cmdInfo.m_strFileName) || !m_pMainWnd) {
+            AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+            return FALSE;
+        }
+        SendMessageA(m_pMainWnd->m_hWnd, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        return TRUE;
+    }
+
+    HandlePrintTo();
+    return ProcessShellCommand(cmdInfo);
+}
+
+void CCartaApp::HandlePrintTo()
+{
+    // The working copy is as long as the command line: nothing is cut off.
+    const char* pszCommandLine = GetCommandLineA();
+    std::vector<char> szLine(pszCommandLine, pszCommandLine + std::strlen(pszCommandLine) + 1);
+    auto fail = [&szLine] {
+        AfxMessageBox(szLine.data());
+        PostQuitMessage(QUIT_FAILURE);
+    };
+
+    if (!std::strtok(szLine.data(), " ")) {
+        fail();
+        return;
+    }
+    const char* pszWord = std::strtok(nullptr, " ");
+    if (!pszWord) {
+        fail();
+        return;
+    }
+    if (std::strcmp(pszWord, "/pt") != 0)
+        return;
+    if (!CutFileWord(szLine.data() + szLine.size())) {
+        fail();
+        return;
+    }
+    const char* pszPrinter = std::strtok(nullptr, "\"");
+    if (!pszPrinter) {
+        fail();
+        return;
+    }
+    HANDLE hPrinter = nullptr;
+    if (!OpenPrinterA(pszPrinter, &hPrinter, nullptr)) {
+        AfxMessageBox(CString("Stampante errata: ") + pszPrinter);
+        return;
+    }
+    ClosePrinter(hPrinter);
+}
+
+void CCartaApp::ShowAboutBox()
+{
+    CAboutBox aboutBox;
+    aboutBox.DoModal();
+}
+
+void CCartaApp::DisableCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(FALSE);
+}

@@ -1,0 +1,248 @@
+#include "QtText.h"
+#include "CWinApp.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <cstring>
+
+#include "CDocTemplate.h"
+#include "CWnd.h"
+#include "CommandLine.h"
+#include "CommandLineInfo.h"
+#include "FrameworkIds.h"
+#include "MessageBox.h"
+#include "PrintDialog.h"
+#include "Printers.h"
+#include "QtApplication.h"
+#include "QuitRequest.h"
+#include "Resources.h"
+#include "RunStatus.h"
+
+namespace {
+
+CWinApp*& CurrentApp()
+{
+    static CWinApp* pApp = nullptr;
+    return pApp;
+}
+
+struct Args {
+    int argc = 0;
+    char** argv = nullptr;
+};
+
+Args& RunArgs()
+{
+    static Args args;
+    return args;
+}
+
+} // namespace
+
+CWinApp* AfxGetApp()
+{
+    return CurrentApp();
+}
+
+int AfxGetArgc()
+{
+    return RunArgs().argc;
+}
+
+char** AfxGetArgv()
+{
+    return RunArgs().argv;
+}
+
+CWinApp::CWinApp(LPCSTR lpszAppName)
+{
+    if (lpszAppName) {
+        m_strAppName = lpszAppName;
+        m_pszAppName = m_strAppName;
+    }
+    m_pPreviousApp = CurrentApp();
+    CurrentApp() = this;
+}
+
+CWinApp::~CWinApp()
+{
+    CloseRun();
+    if (CurrentApp() == this)
+        CurrentApp() = m_pPreviousApp;
+}
+
+const AFX_MSGMAP* CWinApp::GetThisMessageMap()
+{
+    static constexpr AFX_MSGMAP_ENTRY entries[] = {
+        MapCommand<&CWinApp::OnAppExit>(ID_APP_EXIT),
+    };
+    static const AFX_MSGMAP map{CCmdTarget::GetThisMessageMap(), entries};
+    return &map;
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::Run()
+{
+    // Without a window there is nothing to wait for.
+    if (!AfxQuitPending() && m_pMainWnd) {
+        AfxEnsureQtApplication();
+        QApplication::exec();
+    }
+    return ExitInstance();
+}
+
+int CWinApp::ExitInstance()
+{
+    return AfxGetExitStatus();
+}
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CDocTemplate> pTemplate)
+{
+    if (pTemplate)
+        m_templates.push_back(std::move(pTemplate));
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    const int argc = RunArgs().argc;
+    char** argv = RunArgs().argv;
+    for (int i = 1; i < argc; ++i) {
+        const char* pszParam = argv[i] ? argv[i] : "";
+        const BOOL bFlag = pszParam[0] == '-' || pszParam[0] == '/';
+        rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i == argc - 1);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+        m_nCmdShow = SW_HIDE;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName)) {
+            m_pCmdInfo = &rCmdInfo;
+            SendMessageA(m_pMainWnd, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+            m_pCmdInfo = nullptr;
+        }
+        return FALSE;
+    }
+    case CCommandLineInfo::FileDDE:
+        m_nCmdShow = SW_HIDE;
+        return TRUE;
+    case CCommandLineInfo::AppUnregister:
+        // Nothing is registered anywhere, so there is nothing to remove.
+        if (!rCmdInfo.m_bRunEmbedded)
+            AfxShowInformation(AfxLoadString(AFX_IDP_UNREG_DONE));
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CWinApp::UpdatePrinterSelection()
+{
+    if (m_hDevNames)
+        return TRUE;
+    return AfxCreatePrinterSelection(AfxGetCurrentPrinter().c_str(), &m_hDevMode, &m_hDevNames);
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLGA* pPrintDlg)
+{
+    if (!pPrintDlg || !UpdatePrinterSelection())
+        return FALSE;
+    GlobalFree(pPrintDlg->hDevMode);
+    GlobalFree(pPrintDlg->hDevNames);
+    pPrintDlg->hDevMode = AfxCopyGlobal(m_hDevMode);
+    pPrintDlg->hDevNames = AfxCopyGlobal(m_hDevNames);
+    return pPrintDlg->hDevNames != nullptr;
+}
+
+int CWinApp::DoPrintDialog(CPrintDialog* pPD)
+{
+    if (!pPD)
+        return IDCANCEL;
+    UpdatePrinterSelection();
+    GlobalFree(pPD->m_pd.hDevMode);
+    GlobalFree(pPD->m_pd.hDevNames);
+    pPD->m_pd.hDevMode = AfxCopyGlobal(m_hDevMode);
+    pPD->m_pd.hDevNames = AfxCopyGlobal(m_hDevNames);
+    const int nResponse = pPD->DoModal();
+    if (nResponse == IDOK && pPD->m_pd.hDevNames) {
+        GlobalFree(m_hDevMode);
+        GlobalFree(m_hDevNames);
+        m_hDevMode = AfxCopyGlobal(pPD->m_pd.hDevMode);
+        m_hDevNames = AfxCopyGlobal(pPD->m_pd.hDevNames);
+    }
+    return nResponse;
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    if (!AfxCanRunDialogs())
+        return;
+    const QString path = QFileDialog::getOpenFileName(m_pMainWnd ? m_pMainWnd->GetWidgetIfMade() : nullptr);
+    if (!path.isEmpty())
+        OpenDocumentFile(path.toLocal8Bit().constData());
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog pd(TRUE);
+    DoPrintDialog(&pd);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::CloseRun()
+{
+    for (const auto& pTemplate : m_templates)
+        pTemplate->CloseAllDocuments();
+    m_templates.clear();
+    m_pMainWnd = nullptr;
+    m_pCmdInfo = nullptr;
+    m_hDevMode = GlobalFree(m_hDevMode);
+    m_hDevNames = GlobalFree(m_hDevNames);
+    m_nCmdShow = SW_SHOWNORMAL;
+    m_nNumPreviewPages = 0;
+    // Widgets of closed windows are deleted once no handler of theirs runs.
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    RunArgs() = Args{argc, argv};
+    AfxSetCommandLineArgs(argc, argv);
+    AfxClearQuit();
+    AfxClearRunStatus();
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return 1;
+    const int nReturn = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+    pApp->CloseRun();
+    return nReturn;
+}

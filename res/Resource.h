@@ -1,0 +1,13 @@
+// Numbers of the application's own resources.
+#pragma once
+
+#include "../platform/FrameworkIds.h"
+
+// The main frame: title, menu, accelerators, toolbar and icon.
+inline constexpr UINT IDR_MAINFRAME = 128;
+// The document icon.
+inline constexpr UINT IDI_DOCUMENT = 129;
+// The About box.
+inline constexpr UINT IDD_ABOUTBOX = 100;
+// Where the framework's "failed to create" message lives.
+inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;

@@ -1,0 +1,9 @@
+#include "../platform/Resources.h"
+#include "ResourceTables.h"
+
+const AFX_RESOURCE_TABLE& AfxGetResourceTable()
+{
+    static const AFX_RESOURCE_TABLE table{LumoMenus(), LumoAccelerators(), LumoToolBars(),
+                                          LumoStrings(), LumoDialogs(),      LumoIcons()};
+    return table;
+}

@@ -1,0 +1,104 @@
+#include "../platform/CDC.h"
+#include "../platform/CPrintInfo.h"
+#include "../platform/CWinApp.h"
+#include "../platform/FrameworkIds.h"
+#include "../platform/MessageBox.h"
+#include "../platform/QuitRequest.h"
+#include "CartaView.h"
+
+BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    ReadJobOptions();
+
+    // The bitmap is read again for every job; one that cannot be opened
+    // leaves what was read before.
+    if (!m_strBitmapPath.IsEmpty()) {
+        CFile fileBitmap;
+        if (fileBitmap.Open(m_strBitmapPath, CFile::modeRead))
+            m_dib.ReadBmp(&fileBitmap);
+    }
+
+    // The text is opened once and stays open.
+    if (!m_bTextOpen) {
+        const BOOL bOpened = m_fileText.Open(m_strTextPath, CFile::modeRead);
+        m_bTextOpen = TRUE;
+        if (!bOpened) {
+            AfxMessageBox("apertura file fallita: " + m_strTextPath);
+            PostQuitMessage(QUIT_FAILURE);
+            return FALSE;
+        }
+    }
+    if (!m_fileText.IsOpen())
+        return FALSE;
+    if (!TrimTextTail()) {
+        PostQuitMessage(QUIT_FAILURE);
+        return FALSE;
+    }
+    if (m_nMaxColumns < 1 && m_bAutoPitch)
+        ScanLongestLine();
+
+    // One page or more: the number of pages is never counted.
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
+    if (!ReadPage(TRUE))
+        pInfo->SetMaxPage(1);
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
+    if (pInfo->GetMinPage() > pInfo->GetMaxPage())
+        pInfo->SetMaxPage(pInfo->GetMinPage());
+
+    CWinApp* pApp = AfxGetApp();
+    PRINTDLG& pd = pInfo->m_pPD->m_pd;
+    if (!pInfo->m_bPreview && !m_bBatch) {
+        pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
+        pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
+        if (pApp->DoPrintDialog(pInfo->m_pPD.get()) != IDOK)
+            return FALSE;
+    } else {
+        if (pd.hDC) {
+            // The shell's print-to made the context: reset it with the job.
+            pApp->GetPrinterDeviceDefaults(&pd);
+            ResetPrinterDC(pd);
+        } else {
+            if (!pApp->GetPrinterDeviceDefaults(&pd) && pApp->DoPrintDialog(pInfo->m_pPD.get()) != IDOK)
+                return FALSE;
+            if (!pd.hDC) {
+                ApplyJobToDevMode(pd);
+                if (!pInfo->m_pPD->CreatePrinterDC())
+                    return FALSE;
+            }
+        }
+        // A preview or a batch job covers the whole text.
+        pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
+        pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
+    }
+    if (!pd.hDC)
+        return FALSE;
+
+    m_nToPage = pInfo->GetMaxPage();
+    pInfo->m_nNumPreviewPages = pApp->m_nNumPreviewPages;
+    pInfo->m_strPageDesc.LoadString(AFX_IDS_PREVIEWPAGEDESC);
+    return TRUE;
+}
+
+void CCartaView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    // Whether the job goes on is the painter's decision alone.
+    const BOOL bContinue = pInfo ? pInfo->m_bContinuePrinting : FALSE;
+    CScrollView::OnPrepareDC(pDC, pInfo);
+    if (pInfo) {
+        ApplyJobToDevMode(pInfo->m_pPD->m_pd);
+        pInfo->m_bContinuePrinting = bContinue;
+    }
+}
+
+void CCartaView::OnBeginPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
+
+void CCartaView::OnEndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
+
+void CCartaView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView)
+{
+    CScrollView::OnEndPrintPreview(pDC, pInfo, point, pView);
+}

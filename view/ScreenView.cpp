@@ -1,0 +1,70 @@
+#include "../platform/CDC.h"
+#include "../platform/CWnd.h"
+#include "CartaView.h"
+
+BOOL CCartaView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CScrollView::PreCreateWindow(cs);
+}
+
+void CCartaView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    // An A4 sheet, scrolled a hundredth of it at a time.
+    SetScrollSizes(MM_HIMETRIC, CSize(21000, 29700), CSize(21000, 29700), CSize(210, 297));
+    ReadJobOptions();
+    m_osvi.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+    m_bWinNT = FALSE;
+    GetVersionExA(&m_osvi);
+    if (m_osvi.dwPlatformId == VER_PLATFORM_WIN32_NT)
+        m_bWinNT = TRUE;
+}
+
+void CCartaView::OnDraw(CDC* pDC)
+{
+    if (m_bBatch)
+        return;
+    DrawBackground(pDC);
+
+    pDC->SetMapMode(MM_TWIPS);
+    const CCharGrid grid = ComputeCharGrid(pDC);
+    CFont font;
+    CreateGridFont(font, grid, m_nWeight, FALSE);
+    CFont* pOldFont = pDC->SelectObject(&font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(pDC->m_hAttribDC, &tm);
+    char szFace[256] = "";
+    GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
+    if (ScreenWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth))) {
+        const int nBottom = GetMainClientBottom();
+        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace, nBottom + 480, nBottom + 240);
+    }
+
+    // Before the first job has opened the text there is only the bitmap.
+    if (m_fileText.IsOpen()) {
+        m_fileText.Seek(0, CFile::begin);
+        m_nPagePos = 0;
+        m_nPage = 0;
+        ReadPage(TRUE);
+
+        pDC->SetBkMode(TRANSPARENT);
+        // One font, the requested cell width as the column step, page 1.
+        int y = 0;
+        for (int i = 0; i < m_nLines; ++i) {
+            int nOrigin = 0;
+            const CString& strLine = m_lines[i];
+            const int nSeparator = GetLayerSeparator(i);
+            for (int c = 0; c < strLine.GetLength(); ++c) {
+                const char ch = strLine[c];
+                if (c == nSeparator)
+                    nOrigin = c + 1;
+                else if (ch != ' ')
+                    pDC->TextOut((c - nOrigin) * grid.nCellWidth, y, &ch, 1);
+            }
+            y -= grid.nLineHeight;
+        }
+    }
+
+    pDC->SelectObject(pOldFont);
+    font.DeleteObject();
+}
