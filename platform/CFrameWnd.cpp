@@ -58,6 +58,7 @@ public:
         if (label.isEmpty())
             label = AfxQString(AfxExtractSubString(strPrompt, 1));
         auto* pAction = new QAction(label, this);
+        pAction->setProperty("command", nID);
         pAction->setStatusTip(AfxQString(AfxExtractSubString(strPrompt, 0)));
         const CString strTip = AfxExtractSubString(strPrompt, 1);
         if (!strTip.IsEmpty())

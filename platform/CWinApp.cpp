@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "CDocTemplate.h"
 #include "CWnd.h"
@@ -35,6 +36,19 @@ Args& RunArgs()
 {
     static Args args;
     return args;
+}
+
+// A leading "-" or "/" makes a flag. On this system "/" also begins every
+// absolute path: an argument with a second "/", or that names an existing
+// file, is a path.
+bool IsFlag(const char* pszParam)
+{
+    if (pszParam[0] == '-')
+        return true;
+    if (pszParam[0] != '/' || std::strchr(pszParam + 1, '/'))
+        return false;
+    struct stat st {};
+    return ::stat(pszParam, &st) != 0;
 }
 
 } // namespace
@@ -117,7 +131,7 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
     char** argv = RunArgs().argv;
     for (int i = 1; i < argc; ++i) {
         const char* pszParam = argv[i] ? argv[i] : "";
-        const BOOL bFlag = pszParam[0] == '-' || pszParam[0] == '/';
+        const BOOL bFlag = IsFlag(pszParam) ? TRUE : FALSE;
         rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i == argc - 1);
     }
 }

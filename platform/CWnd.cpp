@@ -8,7 +8,11 @@
 
 void AfxWidgetDeleter::operator()(QWidget* pWidget) const
 {
-    delete pWidget;
+    // A window may be destroyed by a handler of its own widget: the widget
+    // goes once that handler has returned.
+    pWidget->hide();
+    pWidget->setParent(nullptr);
+    pWidget->deleteLater();
 }
 
 CWnd::CWnd() = default;

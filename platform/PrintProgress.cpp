@@ -24,7 +24,6 @@ CPrintProgress::CPrintProgress(CWnd* pMainWnd, const CString& strDocName) : m_st
         dialog.setRange(0, 0);
         dialog.setMinimumDuration(0);
         dialog.setLabelText(QStringLiteral("Printing %1").arg(AfxQString(m_strDocName)));
-        QObject::connect(&dialog, &QProgressDialog::canceled, [this] { m_bCancelled = TRUE; });
         dialog.show();
     } else {
         m_bTerminal = ::isatty(STDERR_FILENO) ? TRUE : FALSE;
@@ -52,6 +51,8 @@ BOOL CPrintProgress::PumpMessages()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+    if (m_pDialog && m_pDialog->dialog.wasCanceled())
+        m_bCancelled = TRUE;
     return m_bCancelled;
 }
 

@@ -48,7 +48,10 @@ void AfxEnsureQtApplication()
     static int argc = 1;
     static char name[] = "lumo";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+    // The application lives as long as the process: Qt's own globals, gone
+    // by the time static objects are destroyed, must outlive it.
+    static QApplication* const app = new QApplication(argc, argv);
+    (void)app;
     // The program ends by its own quit request, never because a dialog closed.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -1,0 +1,334 @@
+// The program's window as its user sees it, offscreen: the preview at
+// start-up, its navigation and its end, the command states of the menus
+// and toolbar, printing from the preview, the About box.
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "AppRun.h"
+#include "TestSupport.h"
+#include "platform/CDocTemplate.h"
+#include "platform/CDocument.h"
+#include "platform/CView.h"
+#include "platform/PdfPrinterStore.h"
+#include "platform/RunStatus.h"
+
+namespace {
+
+// A report of n pages: a few numbered lines each, pages parted by form feeds.
+std::string Report(int nPages, int nLines = 5)
+{
+    std::string text;
+    for (int p = 1; p <= nPages; ++p) {
+        for (int l = 1; l <= nLines; ++l)
+            text += "Pagina " + std::to_string(p) + " riga " + std::to_string(l) + "\r\n";
+        if (p < nPages)
+            text += "\f";
+    }
+    return text;
+}
+
+QMainWindow* FrameWidget()
+{
+    return MainFrame() ? qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade()) : nullptr;
+}
+
+QAction* ActionFor(UINT nID)
+{
+    QMainWindow* pWindow = FrameWidget();
+    if (!pWindow)
+        return nullptr;
+    for (QAction* pAction : pWindow->actions())
+        if (pAction->property("command").toUInt() == nID)
+            return pAction;
+    return nullptr;
+}
+
+QAction* PreviewAction(UINT nID)
+{
+    QMainWindow* pWindow = FrameWidget();
+    return pWindow ? pWindow->findChild<QAction*>(QStringLiteral("preview%1").arg(nID)) : nullptr;
+}
+
+QString StatusText()
+{
+    QMainWindow* pWindow = FrameWidget();
+    if (!pWindow)
+        return {};
+    const QList<QLabel*> labels = pWindow->statusBar()->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The built-in PDF printer is the one every run finds.
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
+    }
+
+    std::string Text(const std::string& name, const std::string& text) { return dir.Write(name, text); }
+
+    TempDir dir;
+    TempDir home;
+    MessageLog messages;
+};
+
+TEST_F(AppWindowTest, StartsMaximisedInPreviewAndItsCloseEndsTheProgram)
+{
+    const std::string text = Text("bolla.txt", Report(3));
+    bool bChecked = false;
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        ASSERT_NE(FrameWidget(), nullptr);
+        EXPECT_TRUE(FrameWidget()->isVisible());
+        EXPECT_TRUE(FrameWidget()->isMaximized());
+        EXPECT_EQ(FrameWidget()->windowTitle(), QStringLiteral("Lumo - bolla.txt"));
+        ASSERT_NE(Preview(), nullptr);
+        EXPECT_EQ(StatusText(), QStringLiteral("Page 1"));
+        // The preview hides the menu bar and the toolbar.
+        EXPECT_FALSE(FrameWidget()->menuWidget()->isVisible());
+        bChecked = true;
+        PreviewAction(AFX_ID_PREVIEW_CLOSE)->trigger();
+    });
+    EXPECT_TRUE(bChecked);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+TEST_F(AppWindowTest, PreviewPagesWithKeysButtonsAndWheel)
+{
+    const std::string text = Text("lungo.txt", Report(5));
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        QWidget* pArea = FrameWidget()->findChild<QWidget*>(QStringLiteral("previewArea"));
+        ASSERT_NE(pArea, nullptr);
+        EXPECT_FALSE(PreviewAction(AFX_ID_PREVIEW_PREV)->isEnabled());
+        QTest::keyClick(pArea, Qt::Key_PageDown);
+        EXPECT_EQ(Preview()->GetCurrentPage(), 2u);
+        EXPECT_EQ(StatusText(), QStringLiteral("Page 2"));
+        QTest::keyClick(pArea, Qt::Key_End);
+        EXPECT_EQ(Preview()->GetCurrentPage(), 5u);
+        Settle();
+        EXPECT_FALSE(PreviewAction(AFX_ID_PREVIEW_NEXT)->isEnabled());
+        QTest::keyClick(pArea, Qt::Key_PageUp);
+        EXPECT_EQ(Preview()->GetCurrentPage(), 4u);
+        QTest::keyClick(pArea, Qt::Key_Home);
+        EXPECT_EQ(Preview()->GetCurrentPage(), 1u);
+        // The wheel turns pages while whole pages are shown.
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(static_cast<QAbstractScrollArea*>(pArea)->viewport(), &wheel);
+        EXPECT_EQ(Preview()->GetCurrentPage(), 2u);
+        PreviewAction(AFX_ID_PREVIEW_NUMPAGE)->trigger();
+        EXPECT_EQ(StatusText(), QStringLiteral("Pages 2-3"));
+        PreviewAction(AFX_ID_PREVIEW_NEXT)->trigger();
+        EXPECT_EQ(StatusText(), QStringLiteral("Pages 3-4"));
+        PreviewAction(AFX_ID_PREVIEW_ZOOMIN)->trigger();
+        Settle();
+        EXPECT_EQ(Preview()->GetShownPageCount(), 1);
+        EXPECT_TRUE(PreviewAction(AFX_ID_PREVIEW_ZOOMOUT)->isEnabled());
+        QTest::keyClick(pArea, Qt::Key_Escape);
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(AppWindowTest, CommandStatesFollowTheCommandTable)
+{
+    const std::string text = Text("bolla.txt", Report(1));
+    std::map<UINT, bool> states;
+    QString titleAfterNew;
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        // Printing from the preview leaves it; cancelling the dialog shows the view.
+        WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->reject(); });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        ASSERT_EQ(Preview(), nullptr);
+        MainFrame()->UpdateCommandUI();
+        for (UINT nID : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_MRU_FILE1, ID_EDIT_UNDO,
+                         ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW,
+                         ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_APP_ABOUT})
+            states[nID] = ActionFor(nID) && ActionFor(nID)->isEnabled();
+        // Ctrl+N does nothing: the document stays.
+        QTest::keyClick(FrameWidget(), Qt::Key_N, Qt::ControlModifier);
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, CN_ACCELERATOR));
+        titleAfterNew = FrameWidget()->windowTitle();
+        // View Toolbar hides the toolbar and unchecks itself.
+        ActionFor(ID_VIEW_TOOLBAR)->trigger();
+        MainFrame()->UpdateCommandUI();
+        EXPECT_FALSE(ActionFor(ID_VIEW_TOOLBAR)->isChecked());
+        ActionFor(ID_APP_EXIT)->trigger();
+    });
+    EXPECT_EQ(status, 0);
+    const std::map<UINT, bool> expected = {
+        {ID_FILE_NEW, false},          {ID_FILE_OPEN, false},      {ID_FILE_SAVE, false},
+        {ID_FILE_SAVE_AS, false},      {ID_FILE_MRU_FILE1, false}, {ID_EDIT_UNDO, false},
+        {ID_EDIT_CUT, false},          {ID_EDIT_COPY, false},      {ID_EDIT_PASTE, false},
+        {ID_FILE_PRINT, true},         {ID_FILE_PRINT_PREVIEW, true}, {ID_FILE_PRINT_SETUP, true},
+        {ID_APP_EXIT, true},           {ID_VIEW_TOOLBAR, true},    {ID_VIEW_STATUS_BAR, true},
+        {ID_APP_ABOUT, true}};
+    EXPECT_EQ(states, expected);
+    EXPECT_EQ(titleAfterNew, QStringLiteral("Lumo - bolla.txt"));
+}
+
+TEST_F(AppWindowTest, WindowCloseEndsTheProgramFromPreviewAndFromTheView)
+{
+    const std::string text = Text("bolla.txt", Report(2));
+    EXPECT_EQ(RunLumo({text}, [] {
+                  Settle();
+                  FrameWidget()->close();
+              }),
+              0);
+    EXPECT_EQ(RunLumo({text}, [] {
+                  Settle();
+                  WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->reject(); });
+                  PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+                  Settle();
+                  FrameWidget()->close();
+              }),
+              0);
+}
+
+TEST_F(AppWindowTest, PrintFromThePreviewWritesThePdfAndTheWindowStays)
+{
+    const std::string text = Text("bolla.txt", Report(3));
+    bool bStayed = false;
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        WhenDialogOpens([](QWidget* pDialog) {
+            EXPECT_EQ(pDialog->objectName(), QStringLiteral("printDialog"));
+            auto* pPrinter = pDialog->findChild<QComboBox*>(QStringLiteral("printer"));
+            pPrinter->setCurrentIndex(pPrinter->findText(QStringLiteral("Lumo PDF")));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        bStayed = FrameWidget()->isVisible() && Preview() == nullptr;
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(bStayed);
+    EXPECT_TRUE(std::filesystem::exists(text + ".pdf"));
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+TEST_F(AppWindowTest, CancelledProgressAbandonsTheJobAndLeavesNoFile)
+{
+    const std::string text = Text("lungo.txt", Report(400, 60));
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        WhenDialogOpens([](QWidget* pDialog) {
+            static_cast<QDialog*>(pDialog)->accept();
+            WhenDialogOpens([](QWidget* pProgress) {
+                auto* pDialog = qobject_cast<QProgressDialog*>(pProgress);
+                ASSERT_NE(pDialog, nullptr);
+                pDialog->cancel();
+            });
+        });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"lungo.txt"});
+}
+
+TEST_F(AppWindowTest, AboutBoxShowsTheVersion)
+{
+    const std::string text = Text("bolla.txt", Report(1));
+    QString caption, version;
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        WhenDialogOpens([&](QWidget* pDialog) {
+            caption = pDialog->windowTitle();
+            for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
+                if (!pLabel->text().isEmpty())
+                    version = pLabel->text();
+            pDialog->findChild<QPushButton*>()->click();
+        });
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_APP_ABOUT, CN_MENU));
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(caption, QStringLiteral("About Lumo"));
+    EXPECT_EQ(version, QStringLiteral("Lumo Version 1.0"));
+}
+
+TEST_F(AppWindowTest, PrinterStepWithPxMakesThePdfPrinterTheLandscapeDefault)
+{
+    const std::string text = Text("bolla.txt", Report(2));
+    const int status = RunLumo({"/px", text, "Lumo PDF", "1", "L"}, [&] {
+        Settle();
+        EXPECT_NE(Preview(), nullptr);
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+    std::ifstream in(CPdfPrinterStore::SettingsPath());
+    std::stringstream settings;
+    settings << in.rdbuf();
+    EXPECT_NE(settings.str().find("orientation=landscape"), std::string::npos) << settings.str();
+    EXPECT_NE(settings.str().find("default=yes"), std::string::npos) << settings.str();
+}
+
+// A frame whose window cannot be made, as when its toolbar cannot be.
+class CBrokenFrame : public CFrameWnd {
+public:
+    static const CRuntimeClass* GetThisClass()
+    {
+        static const CRuntimeClass rc = AfxMakeRuntimeClass<CBrokenFrame>("CBrokenFrame");
+        return &rc;
+    }
+    static const AFX_MSGMAP* GetThisMessageMap()
+    {
+        static constexpr AFX_MSGMAP_ENTRY entries[] = {MapWmCreate<&CBrokenFrame::OnCreate>()};
+        static const AFX_MSGMAP map{CFrameWnd::GetThisMessageMap(), entries};
+        return &map;
+    }
+    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+    int OnCreate(CREATESTRUCT*) { return -1; }
+};
+
+class CPlainDoc : public CDocument {
+public:
+    static const CRuntimeClass* GetThisClass()
+    {
+        static const CRuntimeClass rc = AfxMakeRuntimeClass<CPlainDoc>("CPlainDoc");
+        return &rc;
+    }
+};
+
+TEST(DocTemplateTest, FrameThatCannotBeMadeOpensNoDocument)
+{
+    CSingleDocTemplate docTemplate(128, CPlainDoc::GetThisClass(), CBrokenFrame::GetThisClass(), nullptr);
+    CWnd* pMainBefore = AfxGetMainWnd();
+    EXPECT_EQ(docTemplate.OpenDocumentFile("any.txt"), nullptr);
+    EXPECT_EQ(docTemplate.GetFrame(), nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), pMainBefore);
+}
+
+} // namespace
