@@ -1,6 +1,12 @@
 #include "TestSupport.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -50,4 +56,47 @@ std::vector<std::string> MessageLog::Texts() const
     for (const auto& box : m_boxes)
         texts.push_back(box.second);
     return texts;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& strDir,
+                         const std::vector<std::string>& env, int nSeconds)
+{
+    char errPath[] = "/tmp/lumo-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    if (errFd < 0)
+        throw std::runtime_error("cannot make a file for standard error");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int nullFd = open("/dev/null", O_RDWR);
+        dup2(nullFd, STDIN_FILENO);
+        dup2(nullFd, STDOUT_FILENO);
+        dup2(errFd, STDERR_FILENO);
+        if (chdir(strDir.c_str()) != 0)
+            _exit(127);
+        for (const std::string& var : env)
+            putenv(const_cast<char*>(var.c_str()));
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    bool bKilled = false;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline && !bKilled) {
+            kill(pid, SIGKILL);
+            bKilled = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ProgramResult result;
+    result.nStatus = !bKilled && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errPath, std::ios::binary);
+    result.strError.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    close(errFd);
+    unlink(errPath);
+    return result;
 }

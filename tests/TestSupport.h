@@ -38,3 +38,14 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> m_boxes;
 };
+
+struct ProgramResult {
+    int nStatus = -1;     // the exit status; -1 when it did not exit (a signal, or killed after the time)
+    std::string strError; // what it wrote on standard error
+};
+
+// Runs a program (argv[0] is its path) in folder strDir with this process's
+// environment plus the given variables, standard input empty, and waits at
+// most nSeconds for it before killing it.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& strDir,
+                         const std::vector<std::string>& env = {}, int nSeconds = 60);

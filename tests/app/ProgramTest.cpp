@@ -1,0 +1,194 @@
+// The lumo program run as its users run it, from a script: each way of
+// starting it, what it says on standard error, its exit status and the PDF
+// that the built-in printer writes, read back with poppler's tools.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+const std::string REPORT =
+    "BOLLA DI ACCOMPAGNAMENTO N. 1234\r\n"
+    "Cod.  Descrizione\r\n"
+    "A001  Carta continua\r\n"
+    "\f"
+    "Pagina 2\r\n"
+    "\f"
+    "Pagina 3\r\n";
+
+// What a command prints, as one string.
+std::string Output(const std::string& strCommand)
+{
+    std::string out;
+    if (FILE* pipe = popen(strCommand.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+struct PdfFacts {
+    int nPages = 0;
+    std::string strSize; // "595 x 842"
+    std::string strText;
+};
+
+PdfFacts ReadPdf(const std::string& path)
+{
+    PdfFacts facts;
+    const std::string info = Output("pdfinfo " + Quoted(path) + " 2>/dev/null");
+    const size_t pages = info.find("Pages:");
+    if (pages != std::string::npos)
+        facts.nPages = std::stoi(info.substr(info.find_first_not_of(' ', pages + 6)));
+    const size_t size = info.find("Page size:");
+    if (size != std::string::npos) {
+        const size_t begin = info.find_first_not_of(' ', size + 10);
+        facts.strSize = info.substr(begin, info.find(" pts", begin) - begin);
+    }
+    // Wide cells space the words out: runs of blanks count as one.
+    for (const char ch : Output("pdftotext -layout " + Quoted(path) + " - 2>/dev/null"))
+        if (ch != ' ' || facts.strText.empty() || facts.strText.back() != ' ')
+            facts.strText += ch;
+    return facts;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramResult Run(const std::vector<std::string>& args, int nSeconds = 60)
+    {
+        std::vector<std::string> argv{LUMO_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, dir.Path(), {}, nSeconds);
+    }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    std::string text = dir.Write("bolla.txt", REPORT);
+};
+
+TEST_F(ProgramTest, BatchPrintWritesThePdfBesideTheText)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string strSize;
+    };
+    const Case cases[] = {
+        {{}, "595 x 842"},
+        {{"1", "P", "couriernew", "b", "n", "1006"}, "595 x 842"},
+        {{"2", "L", "courier", "n", "i", "1208"}, "842 x 595"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"/p", "bolla.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramResult result = Run(args);
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        const PdfFacts pdf = ReadPdf(text + ".pdf");
+        EXPECT_EQ(pdf.nPages, 3);
+        EXPECT_EQ(pdf.strSize, c.strSize);
+        EXPECT_NE(pdf.strText.find("BOLLA DI ACCOMPAGNAMENTO"), std::string::npos);
+        EXPECT_NE(pdf.strText.find("Pagina 3"), std::string::npos);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"bolla.txt", "bolla.txt.pdf"}));
+        // Standard error is no terminal here: no progress line.
+        EXPECT_EQ(result.strError.find("printing page"), std::string::npos) << result.strError;
+    }
+}
+
+TEST_F(ProgramTest, PrintToThePdfPrinterByName)
+{
+    const ProgramResult result = Run({"/pt", "bolla.txt", "lumo pdf", "driver", "port"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
+}
+
+TEST_F(ProgramTest, FailuresAreReportedAndEndNonZeroWithoutAPdf)
+{
+    dir.Write("vuoto.txt", "");
+    mkfifo((dir.Path() + "/tubo.txt").c_str(), 0600);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{}, {"Lumo: apertura file fallita"}},
+        {{"/p"}, {"Lumo: apertura file fallita"}},
+        {{"/p", "manca.txt"}, {"Lumo: apertura file fallita"}},
+        {{"/p", "vuoto.txt"}, {"Lumo: file vuoto"}},
+        {{"/p", "tubo.txt"}, {"Lumo: apertura file fallita"}},
+        {{"/p", "bolla.txt", "1", "P", "couriernew", "n", "n", "0"}, {"Lumo: dimensione Font = 0"}},
+        // The framework prints; the view's words take "-p" as the text.
+        {{"-p", "bolla.txt"}, {"Lumo: apertura file fallita: -p"}},
+        {{"/pt", "bolla.txt", "nessuna", "driver", "port"},
+         {"Lumo: Stampante errata: nessuna", "Could not start print job."}},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Run(c.args, 20);
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        for (const std::string& message : c.messages)
+            EXPECT_NE(result.strError.find(message), std::string::npos) << result.strError;
+        EXPECT_FALSE(std::filesystem::exists(text + ".pdf"));
+    }
+}
+
+TEST_F(ProgramTest, PdfThatCannotBeWrittenIsReportedAndNothingIsLeft)
+{
+    // A folder where the PDF should go: the finished file cannot replace it.
+    std::filesystem::create_directory(text + ".pdf");
+    const ProgramResult result = Run({"/p", "bolla.txt"});
+    EXPECT_EQ(result.nStatus, 1);
+    EXPECT_NE(result.strError.find("PDF"), std::string::npos) << result.strError;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"bolla.txt", "bolla.txt.pdf"}));
+    EXPECT_TRUE(std::filesystem::is_directory(text + ".pdf"));
+}
+
+TEST_F(ProgramTest, TextPathWithBlanksPrints)
+{
+    const std::string spaced = dir.Write("il mio rapporto.txt", REPORT);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/p", "il mio rapporto.txt"},
+          std::vector<std::string>{"/p", spaced, "1", "L", "couriernew", "n", "n", "10"}}) {
+        const ProgramResult result = Run(args);
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        EXPECT_EQ(ReadPdf(spaced + ".pdf").nPages, 3);
+        std::filesystem::remove(spaced + ".pdf");
+    }
+}
+
+TEST_F(ProgramTest, BatchRunFromATerminalShowsItsProgress)
+{
+    // script gives the program a terminal for its standard error.
+    const std::string out = Output("cd " + Quoted(dir.Path()) + " && script -qec " +
+                                   Quoted(std::string(LUMO_PROGRAM) + " /p bolla.txt") + " /dev/null");
+    EXPECT_NE(out.find("Lumo: printing page 3"), std::string::npos) << out;
+    EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
+}
+
+TEST_F(ProgramTest, UnregisterHasNothingToRemove)
+{
+    const ProgramResult result = Run({"/Unregister", "bolla.txt"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_NE(result.strError.find("registry"), std::string::npos) << result.strError;
+}
+
+} // namespace
