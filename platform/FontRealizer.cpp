@@ -16,9 +16,11 @@ constexpr int REFERENCE_PIXELS = 100;
 
 std::string Key(const LOGFONTA& lf, double unitsX, double unitsY)
 {
+    // The bytes themselves: this runs for every character drawn.
     std::string key(reinterpret_cast<const char*>(&lf), offsetof(LOGFONTA, lfFaceName));
     key.append(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    key += '|' + std::to_string(unitsX) + '|' + std::to_string(unitsY);
+    key.append(reinterpret_cast<const char*>(&unitsX), sizeof unitsX);
+    key.append(reinterpret_cast<const char*>(&unitsY), sizeof unitsY);
     return key;
 }
 

@@ -1,0 +1,122 @@
+// The lumo program printing on the private CUPS server as a user runs it:
+// the default destination for /p, the named queue for /pt, a job with its
+// pages and copies, and an unknown queue refused.
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "CupsServerTest.h"
+
+namespace {
+
+using ProgramCupsTest = CupsServerTest;
+
+const std::string REPORT = "PRIMA PAGINA\r\n\fSECONDA PAGINA\r\n\fTERZA PAGINA\r\n";
+
+struct Job {
+    int id = 0;
+    int copies = 0;
+    std::string strState;
+};
+
+// The newest job of a queue: its id, copies and state; id 0 when none.
+Job LastJob(const std::string& strQueue)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, strQueue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    Job last;
+    for (int i = 0; i < n; ++i)
+        if (jobs[i].id > last.id)
+            last.id = jobs[i].id;
+    cupsFreeJobs(n, jobs);
+    if (last.id == 0)
+        return last;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    const std::string uri = "ipp://localhost/printers/" + strQueue;
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", last.id);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (ipp_attribute_t* attr = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
+        last.copies = ippGetInteger(attr, 0);
+    ippDelete(response);
+    return last;
+}
+
+bool WaitForQueueEmpty(const std::string& strQueue)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (RunTool({"lpstat", "-o", strQueue}).strOutput.empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The document the spooler kept for a job, as pdfinfo describes it.
+std::string SpooledPdfInfo(int nJob)
+{
+    char spool[32];
+    std::snprintf(spool, sizeof spool, "/spool/d%05d-001", nJob);
+    return RunTool({"pdfinfo", std::string(LUMO_CUPSD_DIR) + spool}).strOutput;
+}
+
+ProgramResult RunLumoIn(const std::string& strDir, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{LUMO_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, strDir, {"QT_QPA_PLATFORM=offscreen"});
+}
+
+TEST_F(ProgramCupsTest, BatchPrintGoesToTheDefaultDestinationWithItsCopies)
+{
+    dir.Write("rapporto.txt", REPORT);
+    ASSERT_EQ(RunTool({"lpoptions", "-d", "q1"}).nStatus, 0);
+    const int nBefore = LastJob("q1").id;
+    const ProgramResult result = RunLumoIn(dir.Path(), {"/p", "rapporto.txt", "2", "P"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    const Job job = LastJob("q1");
+    ASSERT_GT(job.id, nBefore) << "no job reached q1";
+    ASSERT_TRUE(WaitForQueueEmpty("q1"));
+    EXPECT_EQ(job.copies, 2);
+    const std::string info = SpooledPdfInfo(job.id);
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    // Nothing was written beside the text.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/rapporto.txt.pdf"));
+}
+
+TEST_F(ProgramCupsTest, PrintToPrintsOnTheNamedQueueAndMakesItTheDefault)
+{
+    dir.Write("rapporto.txt", REPORT);
+    const int nBefore = LastJob("q2").id;
+    // The port word is the orientation word: landscape.
+    const ProgramResult result = RunLumoIn(dir.Path(), {"/pt", "rapporto.txt", "q2", "lumo", "L"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    const Job job = LastJob("q2");
+    ASSERT_GT(job.id, nBefore) << "no job reached q2";
+    ASSERT_TRUE(WaitForQueueEmpty("q2"));
+    EXPECT_NE(SpooledPdfInfo(job.id).find("842 x 595 pts (A4)"), std::string::npos);
+    EXPECT_EQ(LpstatDefault(), "q2");
+    EXPECT_EQ(LpOptions("q2")["orientation-requested"], "4");
+}
+
+TEST_F(ProgramCupsTest, PrintToAnUnknownQueuePrintsNothing)
+{
+    dir.Write("rapporto.txt", REPORT);
+    const int nBefore1 = LastJob("q1").id;
+    const int nBefore2 = LastJob("q2").id;
+    const ProgramResult result = RunLumoIn(dir.Path(), {"/pt", "rapporto.txt", "nessuna", "lumo", "P"});
+    EXPECT_EQ(result.nStatus, 1);
+    EXPECT_NE(result.strError.find("Lumo: Stampante errata: nessuna"), std::string::npos) << result.strError;
+    EXPECT_NE(result.strError.find("Could not start print job."), std::string::npos) << result.strError;
+    EXPECT_EQ(LastJob("q1").id, nBefore1);
+    EXPECT_EQ(LastJob("q2").id, nBefore2);
+}
+
+} // namespace
