@@ -169,7 +169,7 @@ TEST(PagePainterTest, PreviewStepsBackAndForth)
 {
     std::string text;
     for (int i = 1; i <= 7; ++i)
-        text += "P" + std::to_string(i) + "\r\n\f";
+        text.append("P").append(std::to_string(i)).append("\r\n\f");
     Painter p(text);
     p.Paint(5);
     p.Paint(6);

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <map>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,14 +40,45 @@ struct Word {
     std::string text;
 };
 
+// The number in attribute name="..." of a tag; 0 when the tag has none.
+double Attribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    return at == std::string::npos ? 0.0 : std::strtod(tag.c_str() + at + key.size(), nullptr);
+}
+
 std::vector<Word> Words(const std::string& pdf)
 {
     const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
     std::vector<Word> words;
-    const std::regex re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    const std::string open = "<word ", close = "</word>";
+    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
+        const size_t text = html.find('>', pos);
+        const size_t end = text == std::string::npos ? text : html.find(close, text);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(pos, text - pos);
+        words.push_back({Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
+                         Attribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
+        pos = end + close.size();
+    }
     return words;
+}
+
+// The value of one "Name:   value" line of pdfinfo's report, empty when absent.
+std::string InfoField(const std::string& info, const std::string& name)
+{
+    const std::string key = name + ":";
+    for (size_t line = 0; line < info.size();) {
+        const size_t next = std::min(info.find('\n', line), info.size());
+        if (info.compare(line, key.size(), key) == 0) {
+            const size_t value = info.find_first_not_of(' ', line + key.size());
+            return value < next ? info.substr(value, next - value) : std::string();
+        }
+        line = next + 1;
+    }
+    return {};
 }
 
 // A gray image read from a binary PGM file.
@@ -105,8 +136,8 @@ TEST_F(PdfOutputTest, PagesAndPaper)
 {
     const std::string pdf = Print("P1\r\n\fP2\r\n\fP3\r\n", DMORIENT_LANDSCAPE);
     const std::string info = RunCommand("pdfinfo '" + pdf + "'");
-    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages: +3\n)"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size: +842 x 595 pts \(A4\))"))) << info;
+    EXPECT_EQ(InfoField(info, "Pages"), "3") << info;
+    EXPECT_EQ(InfoField(info, "Page size").rfind("842 x 595 pts (A4)", 0), 0u) << info;
 }
 
 TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
