@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <vector>
 
 #include "PaperSizes.h"
@@ -186,11 +185,6 @@ BOOL FailNotPdf()
 
 } // namespace
 
-bool CPdfPrinterStore::IsPdfPrinter(const std::string& strName)
-{
-    return strcasecmp(strName.c_str(), LUMO_PDF_PRINTER) == 0 && strName.size() == std::strlen(LUMO_PDF_PRINTER);
-}
-
 std::string CPdfPrinterStore::SettingsPath()
 {
     return ConfigFolder() + "/lumo/pdf-printer.conf";
@@ -198,12 +192,12 @@ std::string CPdfPrinterStore::SettingsPath()
 
 BOOL CPdfPrinterStore::Exists(const std::string& strName)
 {
-    return IsPdfPrinter(strName) ? TRUE : FailNotPdf();
+    return AfxIsPdfPrinter(strName) ? TRUE : FailNotPdf();
 }
 
 BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
 {
-    if (!IsPdfPrinter(strName))
+    if (!AfxIsPdfPrinter(strName))
         return FailNotPdf();
     const PdfSettings settings = Load();
     dm = DEVMODEA{};
@@ -222,7 +216,7 @@ BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BO
 
 BOOL CPdfPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
 {
-    if (!IsPdfPrinter(strName))
+    if (!AfxIsPdfPrinter(strName))
         return FailNotPdf();
     PdfSettings settings = Load();
     bool bChanged = false;

@@ -12,8 +12,6 @@
 
 class CPdfPrinterStore : public CPrinterStore {
 public:
-    // The name is matched as printer names are on Windows, letter case ignored.
-    static bool IsPdfPrinter(const std::string& strName);
     // Where the settings are kept, from the environment as it is now.
     static std::string SettingsPath();
 

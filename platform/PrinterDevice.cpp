@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,10 +34,24 @@ QPageSize PageSizeOf(const DEVMODEA& dm)
     }
 }
 
+// The name Qt knows a printer by: the same name, or the one that differs
+// only in letter case, as CUPS matches queue names; empty when Qt knows none.
+QString QtPrinterName(const std::string& strPrinter)
+{
+    const QString name = QString::fromStdString(strPrinter);
+    const QStringList known = QPrinterInfo::availablePrinterNames();
+    if (known.contains(name))
+        return name;
+    for (const QString& candidate : known)
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    return {};
+}
+
 class PrinterDevice : public PainterDevice {
 public:
     PrinterDevice(const std::string& strPrinter, const DEVMODEA* pdm)
-        : m_printer(QPrinter::HighResolution), m_bPdf(strPrinter == LUMO_PDF_PRINTER)
+        : m_printer(QPrinter::HighResolution), m_bPdf(AfxIsPdfPrinter(strPrinter))
     {
         if (m_bPdf) {
             m_printer.setOutputFormat(QPrinter::PdfFormat);
@@ -45,16 +60,22 @@ public:
             m_printer.setFullPage(false);
             m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         } else {
+            // Qt takes a name it does not know for a PDF file to write: such
+            // a printer is refused, never quietly turned into a file.
+            const QString name = QtPrinterName(strPrinter);
             m_printer.setOutputFormat(QPrinter::NativeFormat);
-            m_printer.setPrinterName(QString::fromStdString(strPrinter));
+            if (!name.isEmpty())
+                m_printer.setPrinterName(name);
+            m_bKnown = !name.isEmpty() && m_printer.outputFormat() == QPrinter::NativeFormat &&
+                       m_printer.printerName() == name && m_printer.isValid();
         }
-        if (pdm)
+        if (pdm && IsValid())
             Apply(*pdm);
     }
 
     ~PrinterDevice() override { AbortDoc(); }
 
-    bool IsValid() const { return m_bPdf || m_printer.isValid(); }
+    bool IsValid() const { return m_bPdf || m_bKnown; }
 
     double DpiX() const override { return m_printer.resolution(); }
     double DpiY() const override { return m_printer.resolution(); }
@@ -198,6 +219,7 @@ private:
     QPrinter m_printer;
     QPainter m_painter;
     bool m_bPdf;
+    bool m_bKnown = false;
     bool m_bFirstPage = true;
     std::string m_strTemp;
     std::string m_strFinal;
@@ -219,7 +241,8 @@ HDC CreateDCA(LPCSTR /*pwszDriver*/, LPCSTR pwszDevice, LPCSTR /*pszPort*/, cons
     AfxEnsureQtApplication();
     auto device = std::make_unique<PrinterDevice>(pwszDevice, pdm);
     if (!device->IsValid()) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        AfxSetLastError(ERROR_INVALID_PRINTER_NAME, std::string("The printer \"") + pwszDevice +
+                                                        "\" is not among the printers this system can print to.");
         return nullptr;
     }
     return AfxAddDC(std::move(device));

@@ -1,13 +1,15 @@
 #include "SystemPrinterStore.h"
 
+#include "PrinterNames.h"
+
 BOOL CSystemPrinterStore::Exists(const std::string& strName)
 {
-    return CPdfPrinterStore::IsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
+    return AfxIsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
 }
 
 BOOL CSystemPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
 {
-    if (CPdfPrinterStore::IsPdfPrinter(strName))
+    if (AfxIsPdfPrinter(strName))
         return m_pdf.ReadSettings(strName, dm, bDefault);
     if (!m_cups.ReadSettings(strName, dm, bDefault))
         return FALSE;
@@ -18,7 +20,7 @@ BOOL CSystemPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm,
 
 BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
 {
-    if (CPdfPrinterStore::IsPdfPrinter(strName))
+    if (AfxIsPdfPrinter(strName))
         return m_pdf.WriteSettings(strName, dm, bMakeDefault);
     if (!m_cups.WriteSettings(strName, dm, bMakeDefault))
         return FALSE;
