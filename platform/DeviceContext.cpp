@@ -292,7 +292,8 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
     const int top = image.height() - (ySrc + SrcHeight);
     image = image.copy(xSrc, top, SrcWidth, SrcHeight);
     const QPointF a = ToDevice(*hdc, xDest, yDest);
-    const QPointF b = ToDevice(*hdc, xDest + DestWidth, yDest + DestHeight);
+    // The far corner may lie beyond the 32-bit range: it is found in doubles.
+    const QPointF b = ToDevice(*hdc, static_cast<double>(xDest) + DestWidth, static_cast<double>(yDest) + DestHeight);
     // A destination that runs backwards on the device mirrors the picture.
     image = image.mirrored(b.x() < a.x(), b.y() < a.y());
     hdc->DrawImage(QRectF(a, b).normalized(), image);
