@@ -361,6 +361,27 @@ TEST_F(ReadJobOptionsTest, OptionFileOnTwoLinesJoinsWords)
     EXPECT_EQ(v->m_nOrientation, 1); // the orientation position is empty
 }
 
+// A FIFO named as the option file or the bitmap is no file to read: the parse
+// goes on at once instead of waiting for a writer.
+TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
+{
+    {
+        FifoWithoutWriter options(text + "$");
+        auto v = Parse("lumo /p {T}");
+        EXPECT_FALSE(options.Rescued()) << "the option file was waited for";
+        EXPECT_STREQ(v->m_szOptionText, "");
+        ExpectParseDefaults(*v);
+        EXPECT_TRUE(log.Boxes().empty());
+    }
+    FifoWithoutWriter bitmap(dir.Path() + "/form.bmp");
+    auto v = Parse("lumo {T} 1 P courier n n 10 " + bitmap.Path() + " 10 20 30 40");
+    EXPECT_FALSE(bitmap.Rescued()) << "the bitmap was waited for";
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + bitmap.Path()});
+    EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
+    EXPECT_EQ(v->m_nBmpX, 10);
+    EXPECT_EQ(v->m_nBmpCy, 40);
+}
+
 TEST_F(ReadJobOptionsTest, MissingOptionFileIsNoFailure)
 {
     auto v = Parse("lumo {T}");
