@@ -13,7 +13,10 @@ BOOL CSystemPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm,
         return m_pdf.ReadSettings(strName, dm, bDefault);
     if (!m_cups.ReadSettings(strName, dm, bDefault))
         return FALSE;
-    if (bDefault && m_pdf.IsDefault())
+    BOOL bPdfDefault = FALSE;
+    if (bDefault && !m_pdf.ReadDefault(bPdfDefault))
+        return FALSE;
+    if (bPdfDefault)
         bDefault = FALSE;
     return TRUE;
 }
@@ -29,5 +32,9 @@ BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMOD
 
 std::string CSystemPrinterStore::DefaultPrinter()
 {
-    return m_pdf.IsDefault() ? m_pdf.DefaultPrinter() : m_cups.DefaultPrinter();
+    // Settings of "Lumo PDF" that cannot be read leave open whether it was
+    // made the default: the job goes there and meets that error, never to a
+    // printer the user may have turned away from.
+    const std::string strPdf = m_pdf.DefaultPrinter();
+    return strPdf.empty() ? m_cups.DefaultPrinter() : strPdf;
 }
