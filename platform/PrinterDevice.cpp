@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PainterDevice.h"
@@ -204,8 +205,19 @@ private:
             AfxSetLastError(ERROR_PRINT_SYSTEM, std::string("The PDF file could not be created: ") + std::strerror(errno));
             return false;
         }
-        ::close(fd);
         m_strTemp = pattern;
+        // mkstemp makes the file private; the finished PDF is the user's like
+        // any file they create: 0666 less the umask (read back by setting it).
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const bool bModeSet = ::fchmod(fd, 0666 & ~mask) == 0;
+        const int nErrno = errno;
+        ::close(fd);
+        if (!bModeSet) {
+            AfxSetLastError(ERROR_PRINT_SYSTEM, std::string("The PDF file could not be created: ") + std::strerror(nErrno));
+            RemoveTemporaryFile();
+            return false;
+        }
         return true;
     }
 

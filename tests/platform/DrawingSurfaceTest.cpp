@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFontDatabase>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,28 @@ TEST_F(PdfJobTest, JobWithoutOutputFileOrPrinterFails)
 
     CDC unknown;
     EXPECT_FALSE(unknown.CreateDC(nullptr, "No Such Printer", nullptr, nullptr));
+}
+
+// The finished PDF is the user's like any file they create: 0666 less the umask.
+TEST_F(PdfJobTest, FileModeFollowsTheUmask)
+{
+    for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+        const std::string out = dir.Path() + "/bolla" + std::to_string(mask) + ".txt.pdf";
+        const mode_t previous = umask(mask);
+        {
+            CDC dc;
+            EXPECT_TRUE(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, nullptr));
+            DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", out.c_str(), nullptr, 0};
+            EXPECT_GT(dc.StartDoc(&di), 0);
+            EXPECT_GT(dc.StartPage(), 0);
+            EXPECT_GT(dc.EndPage(), 0);
+            EXPECT_GT(dc.EndDoc(), 0);
+        }
+        umask(previous);
+        struct stat st {};
+        ASSERT_EQ(stat(out.c_str(), &st), 0) << out;
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+    }
 }
 
 TEST(PrinterNamesTest, PdfPrinterInAnyLetterCaseOnly)
