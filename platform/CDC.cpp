@@ -62,29 +62,42 @@ BOOL CDC::Attach(HDC hDC)
 {
     if (m_hDC || !hDC)
         return FALSE;
+    ReleaseAttribDC();
     m_hDC = m_hAttribDC = hDC;
+    m_hOwnedDC = m_hOwnedAttribDC = hDC;
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
+    ReleaseAttribDC();
     HDC h = m_hDC;
-    m_hDC = m_hAttribDC = nullptr;
+    m_hDC = m_hOwnedDC = nullptr;
     return h;
 }
 
 BOOL CDC::DeleteDC()
 {
-    if (!m_hDC)
-        return FALSE;
-    const BOOL bShared = m_hDC == m_hAttribDC;
+    ReleaseAttribDC();
     HDC hDC = m_hDC;
-    HDC hAttrib = m_hAttribDC;
-    m_hDC = m_hAttribDC = nullptr;
-    const BOOL bDone = ::DeleteDC(hDC);
-    if (!bShared && hAttrib)
-        ::DeleteDC(hAttrib);
-    return bDone;
+    const BOOL bOwned = OwnsDC();
+    m_hDC = m_hOwnedDC = nullptr;
+    if (!hDC)
+        return FALSE;
+    return bOwned ? ::DeleteDC(hDC) : TRUE;
+}
+
+void CDC::SetAttribDC(HDC hDC)
+{
+    ReleaseAttribDC();
+    m_hAttribDC = hDC;
+}
+
+void CDC::ReleaseAttribDC()
+{
+    if (OwnsAttribDC() && m_hAttribDC != m_hDC)
+        ::DeleteDC(m_hAttribDC);
+    m_hAttribDC = m_hOwnedAttribDC = nullptr;
 }
 
 BOOL CDC::CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData)

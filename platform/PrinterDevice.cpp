@@ -262,32 +262,38 @@ HDC CreateDCA(LPCSTR /*pwszDriver*/, LPCSTR pwszDevice, LPCSTR /*pszPort*/, cons
 
 HDC ResetDCA(HDC hdc, const DEVMODEA* lpdm)
 {
-    if (!hdc || !lpdm)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lpdm)
         return nullptr;
-    return hdc->Reset(*lpdm) ? hdc : nullptr;
+    return dc->Reset(*lpdm) ? hdc : nullptr;
 }
 
 int StartDocA(HDC hdc, const DOCINFOA* lpdi)
 {
-    return hdc ? hdc->StartDoc(lpdi) : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->StartDoc(lpdi) : -1;
 }
 
 int StartPage(HDC hdc)
 {
-    return hdc ? hdc->StartPage() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->StartPage() : -1;
 }
 
 int EndPage(HDC hdc)
 {
-    return hdc ? hdc->EndPage() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->EndPage() : -1;
 }
 
 int EndDoc(HDC hdc)
 {
-    return hdc ? hdc->EndDoc() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->EndDoc() : -1;
 }
 
 int AbortDoc(HDC hdc)
 {
-    return hdc ? hdc->AbortDoc() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->AbortDoc() : -1;
 }
