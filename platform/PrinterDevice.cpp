@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PainterDevice.h"
+#include "PaperSizes.h"
 #include "PrinterNames.h"
 #include "QtApplication.h"
 #include "Spooler.h"
@@ -22,17 +24,23 @@
 
 namespace {
 
-QPageSize PageSizeOf(const DEVMODEA& dm)
+// The sheet a device mode names: a paper of the one table of sizes, or a user
+// size in tenths of a millimetre. It is Qt's named size where Qt has one of
+// exactly that size, so that the printing system gets the media's own name.
+// None for a paper that has no size here.
+std::optional<QPageSize> PageSizeOf(const DEVMODEA& dm)
 {
-    switch (dm.dmPaperSize) {
-    case 1: return QPageSize(QPageSize::Letter);
-    case 5: return QPageSize(QPageSize::Legal);
-    case 7: return QPageSize(QPageSize::Executive);
-    case 8: return QPageSize(QPageSize::A3);
-    case 11: return QPageSize(QPageSize::A5);
-    case 13: return QPageSize(QPageSize::B5);
-    default: return QPageSize(QPageSize::A4);
+    QSizeF mm;
+    if (dm.dmPaperSize == DMPAPER_USER) {
+        if (dm.dmPaperWidth <= 0 || dm.dmPaperLength <= 0)
+            return std::nullopt;
+        mm = QSizeF(dm.dmPaperWidth / 10.0, dm.dmPaperLength / 10.0);
+    } else if (const PAPERSIZE* pPaper = AfxPaperFromNumber(dm.dmPaperSize)) {
+        mm = QSizeF(pPaper->cxHmm / 100.0, pPaper->cyHmm / 100.0);
+    } else {
+        return std::nullopt;
     }
+    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 // The name Qt knows a printer by: the same name, or the one that differs
@@ -182,8 +190,9 @@ private:
         if (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE)
             m_printer.setPageOrientation(dm.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                                 : QPageLayout::Portrait);
-        if (dm.dmFields & DM_PAPERSIZE)
-            m_printer.setPageSize(PageSizeOf(dm));
+        const std::optional<QPageSize> size = dm.dmFields & DM_PAPERSIZE ? PageSizeOf(dm) : std::nullopt;
+        if (size)
+            m_printer.setPageSize(*size);
         m_printer.setCopyCount(dm.dmCopies > 0 ? dm.dmCopies : 1);
         if (dm.dmFields & DM_DUPLEX)
             m_printer.setDuplex(dm.dmDuplex == DMDUP_VERTICAL     ? QPrinter::DuplexLongSide
