@@ -10,6 +10,7 @@
 #include "../platform/MessageBox.h"
 #include "../platform/QuitRequest.h"
 #include "../platform/Spooler.h"
+#include "../options/WordCutter.h"
 #include "../res/Resource.h"
 #include "../view/CartaView.h"
 #include "AboutBox.h"
@@ -22,19 +23,6 @@ namespace {
 
 // Exit status after a reported failure.
 constexpr int QUIT_FAILURE = 1;
-
-// The next word of the working copy as the file word: one that begins with a
-// double quote runs to the closing double quote, without the quotes.
-char* CutFileWord(char* pszEnd)
-{
-    char* pszWord = std::strtok(nullptr, " ");
-    if (!pszWord || pszWord[0] != '"')
-        return pszWord;
-    char* pszCut = pszWord + std::strlen(pszWord);
-    if (pszCut + 1 < pszEnd)
-        *pszCut = ' ';
-    return std::strtok(pszWord + 1, "\"");
-}
 
 } // namespace
 
@@ -108,22 +96,24 @@ void CCartaApp::HandlePrintTo()
         PostQuitMessage(QUIT_FAILURE);
     };
 
-    if (!std::strtok(szLine.data(), " ")) {
+    // The same word rules as the view's, a quoted file word included.
+    CWordCutter words(szLine.data());
+    if (!words.Next(" ")) {
         fail();
         return;
     }
-    const char* pszWord = std::strtok(nullptr, " ");
+    const char* pszWord = words.Next(" ");
     if (!pszWord) {
         fail();
         return;
     }
     if (std::strcmp(pszWord, "/pt") != 0)
         return;
-    if (!CutFileWord(szLine.data() + szLine.size())) {
+    if (!words.NextFileWord()) {
         fail();
         return;
     }
-    const char* pszPrinter = std::strtok(nullptr, "\"");
+    const char* pszPrinter = words.Next("\"");
     if (!pszPrinter) {
         fail();
         return;

@@ -7,6 +7,7 @@
 #include "../platform/QuitRequest.h"
 #include "../view/CartaView.h"
 #include "PrinterDevMode.h"
+#include "WordCutter.h"
 
 namespace {
 
@@ -101,21 +102,24 @@ void CCartaView::ReadJobOptions()
     // The working copy is as long as the command line: nothing is cut off.
     const char* pszCommandLine = GetCommandLineA();
     std::vector<char> szLine(pszCommandLine, pszCommandLine + std::strlen(pszCommandLine) + 1);
+    CWordCutter words(szLine.data());
     char* pszPrinter = nullptr;
 
-    char* pszWord = std::strtok(szLine.data(), " ");
+    char* pszWord = words.Next(" ");
     if (!pszWord) {
         FailParse(szLine.data());
         return;
     }
-    pszWord = std::strtok(nullptr, " ");
+    // Each word that may be the file word is read as one: a path with blanks
+    // stands in double quotes.
+    pszWord = words.NextFileWord();
     if (!pszWord) {
         FailParse(strUsage);
         return;
     }
     if (std::strcmp(pszWord, "/p") == 0) {
         m_bBatch = 1;
-        pszWord = std::strtok(nullptr, " ");
+        pszWord = words.NextFileWord();
         if (!pszWord) {
             FailParse(szLine.data());
             return;
@@ -123,12 +127,12 @@ void CCartaView::ReadJobOptions()
     }
     if (std::strcmp(pszWord, "/px") == 0 || std::strcmp(pszWord, "/pt") == 0) {
         m_bBatch = 1;
-        pszWord = std::strtok(nullptr, " ");
+        pszWord = words.NextFileWord();
         if (!pszWord) {
             FailParse(szLine.data());
             return;
         }
-        pszPrinter = std::strtok(nullptr, "\"");
+        pszPrinter = words.Next("\"");
         if (!pszPrinter) {
             FailParse(szLine.data());
             return;
@@ -138,9 +142,11 @@ void CCartaView::ReadJobOptions()
     LoadOptionFile();
     SetParseDefaults();
 
-    char* pszOption = std::strtok(nullptr, " ");
-    if (!pszOption)
-        pszOption = std::strtok(m_szOptionText, " ");
+    char* pszOption = words.Next(" ");
+    if (!pszOption) {
+        words.Start(m_szOptionText);
+        pszOption = words.Next(" ");
+    }
     if (!pszOption)
         return;
 
@@ -150,14 +156,14 @@ void CCartaView::ReadJobOptions()
         m_nCopies = 1;
 
     // 2: orientation, by its first character; then the printer step.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     m_nOrientation = pszOption[0] == 'L' ? 2 : 1;
     if (pszPrinter)
         RunPrinterStep(pszPrinter);
 
     // 3: font, cut to what the face name holds.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     std::strncpy(m_szFaceName, pszOption, FACE_NAME_SIZE - 1);
     m_szFaceName[FACE_NAME_SIZE - 1] = '\0';
@@ -170,17 +176,17 @@ void CCartaView::ReadJobOptions()
     }
 
     // 4: weight.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     m_nWeight = std::strcmp(pszOption, "s") == 0 ? 600 : std::strcmp(pszOption, "b") == 0 ? 700 : 400;
 
     // 5: slant.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     m_bItalic = std::strcmp(pszOption, "i") == 0 ? 1 : 0;
 
     // 6: pitch.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     if (std::strcmp(pszOption, "?") == 0) {
         m_bAutoPitch = 1;
@@ -201,7 +207,7 @@ void CCartaView::ReadJobOptions()
     }
 
     // 7: background bitmap, which must exist.
-    if (!(pszOption = std::strtok(nullptr, " ")))
+    if (!(pszOption = words.Next(" ")))
         return;
     m_strBitmapPath = pszOption;
     if (!m_strBitmapPath.IsEmpty()) {
@@ -213,7 +219,7 @@ void CCartaView::ReadJobOptions()
     // 8 to 11: bitmap position and size.
     int* const pnBitmapNumbers[] = {&m_nBmpX, &m_nBmpY, &m_nBmpCx, &m_nBmpCy};
     for (int* pnValue : pnBitmapNumbers) {
-        if (!(pszOption = std::strtok(nullptr, " ")))
+        if (!(pszOption = words.Next(" ")))
             return;
         *pnValue = ReadNumber(pszOption);
     }

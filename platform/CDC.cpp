@@ -62,34 +62,42 @@ BOOL CDC::Attach(HDC hDC)
 {
     if (m_hDC || !hDC)
         return FALSE;
+    ReleaseAttribDC();
     m_hDC = m_hAttribDC = hDC;
+    m_hOwnedDC = m_hOwnedAttribDC = hDC;
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
+    ReleaseAttribDC();
     HDC h = m_hDC;
-    m_hDC = m_hAttribDC = nullptr;
+    m_hDC = m_hOwnedDC = nullptr;
     return h;
 }
 
 BOOL CDC::DeleteDC()
 {
-    if (!m_hDC)
-        return FALSE;
+    ReleaseAttribDC();
     HDC hDC = m_hDC;
-    m_hDC = m_hAttribDC = nullptr;
-    return ::DeleteDC(hDC);
+    const BOOL bOwned = OwnsDC();
+    m_hDC = m_hOwnedDC = nullptr;
+    if (!hDC)
+        return FALSE;
+    return bOwned ? ::DeleteDC(hDC) : TRUE;
 }
 
 void CDC::SetAttribDC(HDC hDC)
 {
+    ReleaseAttribDC();
     m_hAttribDC = hDC;
 }
 
 void CDC::ReleaseAttribDC()
 {
-    m_hAttribDC = m_hDC;
+    if (OwnsAttribDC() && m_hAttribDC != m_hDC)
+        ::DeleteDC(m_hAttribDC);
+    m_hAttribDC = m_hOwnedAttribDC = nullptr;
 }
 
 CPoint CDC::SetViewportOrg(int x, int y)

@@ -1,8 +1,10 @@
 // Device-context and font classes over the graphics calls. A CDC has an
 // output context, where drawing goes, and an attribute context, which
 // answers questions about the device; they are the same except in print
-// preview. Mapping mode, font selection and text output are virtual so that
-// the preview context can scale them onto the screen.
+// preview, whose attribute context is the print dialog's printer context.
+// A CDC deletes only the contexts it owns, never a borrowed one. Mapping
+// mode, font selection and text output are virtual so that the preview
+// context can scale them onto the screen.
 #pragma once
 
 #include "CString.h"
@@ -43,13 +45,22 @@ public:
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
+    // Takes ownership of a context, used for output and attributes alike.
     BOOL Attach(HDC hDC);
+    // Gives the output context up without deleting it, and lets the
+    // attribute context go.
     HDC Detach();
+    // Deletes the contexts this object owns and lets go of both; FALSE when
+    // it had no output context.
     BOOL DeleteDC();
     // Answers device questions from another context, which stays its
-    // owner's: DeleteDC never deletes it.
-    void SetAttribDC(HDC hDC);
-    void ReleaseAttribDC();
+    // owner's: this object never deletes it.
+    virtual void SetAttribDC(HDC hDC);
+    // Lets the attribute context go; it is deleted only when this object
+    // owns it apart from the output context.
+    virtual void ReleaseAttribDC();
+    BOOL OwnsDC() const { return m_hDC && m_hDC == m_hOwnedDC; }
+    BOOL OwnsAttribDC() const { return m_hAttribDC && m_hAttribDC == m_hOwnedAttribDC; }
     // A printer context for the named printer with this device mode.
     BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData);
     HDC GetSafeHdc() const { return m_hDC; }
@@ -93,6 +104,12 @@ public:
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
     BOOL m_bPrinting = FALSE;
+
+private:
+    // The contexts this object deletes. Ownership goes with the handle, so a
+    // context put in m_hAttribDC any other way is never taken for its own.
+    HDC m_hOwnedDC = nullptr;
+    HDC m_hOwnedAttribDC = nullptr;
 };
 
 // A context for drawing on a window's client area, released when it goes

@@ -38,13 +38,21 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pErro
     };
     if (!lpszFileName || !*lpszFileName)
         return fail(ENOENT);
-    const int fd = ::open(lpszFileName, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if
+    // none comes; the flag is cleared once the file is seen to be regular.
+    const int fd = ::open(lpszFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
-    // A folder or a device is not a file that can be read as text.
+    // A folder, a FIFO or a device is not a file that can be read as text.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        ::close(fd);
+        return fail(err);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
         ::close(fd);
         return fail(err);
     }

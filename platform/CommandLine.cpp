@@ -12,6 +12,16 @@ std::vector<char>& Buffer()
     return buffer;
 }
 
+// The program as word 1: its base name without blanks or tabs, so that a
+// program installed in a folder whose name holds a blank does not shift the
+// words that follow.
+std::string ProgramWord(const std::string& strProgram)
+{
+    std::string word = strProgram.substr(strProgram.rfind('/') + 1);
+    std::erase_if(word, [](char c) { return c == ' ' || c == '\t'; });
+    return word.empty() ? "lumo" : word;
+}
+
 bool NeedsQuotes(const std::string& arg)
 {
     return arg.empty() || arg.find_first_of(" \t") != std::string::npos;
@@ -43,10 +53,9 @@ void AfxSetCommandLineArgs(int argc, const char* const* argv)
         args.emplace_back(argv[i] ? argv[i] : "");
     const size_t iPrinter = PrinterNameIndex(args);
 
-    std::string line;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i > 0)
-            line += ' ';
+    std::string line = args.empty() ? std::string() : ProgramWord(args[0]);
+    for (size_t i = 1; i < args.size(); ++i) {
+        line += ' ';
         const std::string& arg = args[i];
         const bool quote = (iPrinter != 0 && i == iPrinter) ? (arg.empty() || arg[0] != '"') : NeedsQuotes(arg);
         line += quote ? '"' + arg + '"' : arg;

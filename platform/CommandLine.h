@@ -1,8 +1,10 @@
 // The process command line in its Windows form. POSIX has no raw command
-// line, so it is rebuilt from argv: arguments joined by one blank; an
-// argument holding a blank or a tab, or an empty one, is put in double
-// quotes; the printer name after "/px" or "/pt" and the file word is always
-// put in double quotes, unless it already starts with one.
+// line, so it is rebuilt from argv: the program is named by its base name
+// without blanks (a blank in its folder would shift every word), the other
+// arguments follow, joined by one blank; an argument holding a blank or a
+// tab, or an empty one, is put in double quotes; the printer name after
+// "/px" or "/pt" and the file word is always put in double quotes, unless it
+// already starts with one.
 #pragma once
 
 #include "Types.h"

@@ -78,6 +78,10 @@ QColor AfxColor(COLORREF color);
 
 // Takes ownership of a context until DeleteDC and returns its handle.
 HDC AfxAddDC(std::unique_ptr<DeviceContext> dc);
+// The context a handle stands for, or null for a handle that is unknown or
+// already deleted. Every graphics call looks its handle up here before it
+// touches the context: a stale handle is a failed call, never a use after free.
+DeviceContext* AfxFindDC(HDC hdc);
 
 // A context over a painter the caller owns (a window, a preview page),
 // with that device's resolution and printable size.

@@ -34,9 +34,9 @@ QPointF ToDevice(const DeviceContext& dc, double x, double y)
     return {dc.viewportOrg.x + x * AfxUnitsX(dc), dc.viewportOrg.y + dy * AfxUnitsY(dc)};
 }
 
-void Record(HDC hdc, RecordedCall call)
+void Record(DeviceContext& dc, RecordedCall call)
 {
-    if (auto* log = hdc->Log())
+    if (auto* log = dc.Log())
         log->push_back(std::move(call));
 }
 
@@ -92,9 +92,14 @@ HDC AfxAddDC(std::unique_ptr<DeviceContext> dc)
     return Contexts().Add(std::move(dc));
 }
 
+DeviceContext* AfxFindDC(HDC hdc)
+{
+    return hdc ? Contexts().Find(hdc) : nullptr;
+}
+
 BOOL DeleteDC(HDC hdc)
 {
-    DeviceContext* dc = Contexts().Find(hdc);
+    DeviceContext* dc = AfxFindDC(hdc);
     if (!dc)
         return FALSE;
     // A job still open is abandoned, never left half-written.
@@ -120,46 +125,50 @@ QColor AfxColor(COLORREF color)
 
 int SetMapMode(HDC hdc, int iMode)
 {
-    if (!hdc || iMode < MM_TEXT || iMode > MM_TWIPS)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || iMode < MM_TEXT || iMode > MM_TWIPS)
         return 0;
-    Record(hdc, RecordedCall(RecordedCall::setMapMode, iMode));
-    const int previous = hdc->nMapMode;
-    hdc->nMapMode = iMode;
+    Record(*dc, RecordedCall(RecordedCall::setMapMode, iMode));
+    const int previous = dc->nMapMode;
+    dc->nMapMode = iMode;
     return previous;
 }
 
 int GetMapMode(HDC hdc)
 {
-    return hdc ? hdc->nMapMode : 0;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->nMapMode : 0;
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* lppt)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return FALSE;
     if (lppt)
-        *lppt = hdc->viewportOrg;
-    hdc->viewportOrg = {x, y};
+        *lppt = dc->viewportOrg;
+    dc->viewportOrg = {x, y};
     return TRUE;
 }
 
 int GetDeviceCaps(HDC hdc, int index)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return 0;
-    const QSizeF printable = hdc->PrintableSize();
-    const QSizeF physical = hdc->PhysicalSize();
-    const QPointF offset = hdc->PhysicalOffset();
+    const QSizeF printable = dc->PrintableSize();
+    const QSizeF physical = dc->PhysicalSize();
+    const QPointF offset = dc->PhysicalOffset();
     switch (index) {
-    case TECHNOLOGY: return hdc->Technology();
+    case TECHNOLOGY: return dc->Technology();
     // Whole millimetres; the small term keeps an exact size from rounding down.
-    case HORZSIZE: return static_cast<int>(hdc->PrintableSizeMm().width() + 1e-6);
-    case VERTSIZE: return static_cast<int>(hdc->PrintableSizeMm().height() + 1e-6);
+    case HORZSIZE: return static_cast<int>(dc->PrintableSizeMm().width() + 1e-6);
+    case VERTSIZE: return static_cast<int>(dc->PrintableSizeMm().height() + 1e-6);
     case HORZRES: return static_cast<int>(printable.width());
     case VERTRES: return static_cast<int>(printable.height());
     case BITSPIXEL: return 24;
-    case LOGPIXELSX: return static_cast<int>(std::lround(hdc->DpiX()));
-    case LOGPIXELSY: return static_cast<int>(std::lround(hdc->DpiY()));
+    case LOGPIXELSX: return static_cast<int>(std::lround(dc->DpiX()));
+    case LOGPIXELSY: return static_cast<int>(std::lround(dc->DpiY()));
     case PHYSICALWIDTH: return static_cast<int>(physical.width());
     case PHYSICALHEIGHT: return static_cast<int>(physical.height());
     case PHYSICALOFFSETX: return static_cast<int>(std::lround(offset.x()));
@@ -170,22 +179,24 @@ int GetDeviceCaps(HDC hdc, int index)
 
 BOOL DPtoLP(HDC hdc, POINT* lppt, int c)
 {
-    if (!hdc || !lppt)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lppt)
         return FALSE;
-    const double sign = hdc->nMapMode == MM_TEXT ? 1.0 : -1.0;
+    const double sign = dc->nMapMode == MM_TEXT ? 1.0 : -1.0;
     for (int i = 0; i < c; ++i) {
-        lppt[i].x = static_cast<LONG>(std::lround((lppt[i].x - hdc->viewportOrg.x) / AfxUnitsX(*hdc)));
-        lppt[i].y = static_cast<LONG>(std::lround(sign * (lppt[i].y - hdc->viewportOrg.y) / AfxUnitsY(*hdc)));
+        lppt[i].x = static_cast<LONG>(std::lround((lppt[i].x - dc->viewportOrg.x) / AfxUnitsX(*dc)));
+        lppt[i].y = static_cast<LONG>(std::lround(sign * (lppt[i].y - dc->viewportOrg.y) / AfxUnitsY(*dc)));
     }
     return TRUE;
 }
 
 BOOL LPtoDP(HDC hdc, POINT* lppt, int c)
 {
-    if (!hdc || !lppt)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lppt)
         return FALSE;
     for (int i = 0; i < c; ++i) {
-        const QPointF p = ToDevice(*hdc, lppt[i].x, lppt[i].y);
+        const QPointF p = ToDevice(*dc, lppt[i].x, lppt[i].y);
         lppt[i] = {static_cast<LONG>(std::lround(p.x())), static_cast<LONG>(std::lround(p.y()))};
     }
     return TRUE;
@@ -193,71 +204,76 @@ BOOL LPtoDP(HDC hdc, POINT* lppt, int c)
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
+    DeviceContext* const dc = AfxFindDC(hdc);
     GdiObject* object = AfxFindGdiObject(h);
-    if (!hdc || !object || object->kind != GdiObject::font)
+    if (!dc || !object || object->kind != GdiObject::font)
         return nullptr;
     RecordedCall call(RecordedCall::selectFont);
     call.font = object->logfont;
-    Record(hdc, call);
-    HGDIOBJ previous = hdc->hFont;
-    hdc->hFont = h;
+    Record(*dc, call);
+    HGDIOBJ previous = dc->hFont;
+    dc->hFont = h;
     return previous;
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
-    if (!hdc || (mode != TRANSPARENT && mode != OPAQUE))
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
     RecordedCall call(RecordedCall::setBkMode);
     call.nValue = mode;
-    Record(hdc, call);
-    const int previous = hdc->nBkMode;
-    hdc->nBkMode = mode;
+    Record(*dc, call);
+    const int previous = dc->nBkMode;
+    dc->nBkMode = mode;
     return previous;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return 0;
     RecordedCall call(RecordedCall::setTextColor);
     call.nValue = static_cast<int>(color);
-    Record(hdc, call);
-    const COLORREF previous = hdc->crText;
-    hdc->crText = color;
+    Record(*dc, call);
+    const COLORREF previous = dc->crText;
+    dc->crText = color;
     return previous;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return 0;
-    const COLORREF previous = hdc->crBk;
-    hdc->crBk = color;
+    const COLORREF previous = dc->crBk;
+    dc->crBk = color;
     return previous;
 }
 
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
 {
-    if (!hdc || !lpString || c < 0)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lpString || c < 0)
         return FALSE;
     LOGFONTA lf{};
-    if (!GetLogFont(hdc->hFont, &lf))
+    if (!GetLogFont(dc->hFont, &lf))
         return FALSE;
     RecordedCall call(RecordedCall::textOut);
     call.pt = {x, y};
     call.font = lf;
     call.strText.assign(lpString, static_cast<size_t>(c));
-    Record(hdc, call);
-    if (hdc->Log() || hdc->Discards())
+    Record(*dc, call);
+    if (dc->Log() || dc->Discards())
         return TRUE;
 
     QString text;
     text.reserve(c);
     for (int i = 0; i < c; ++i)
         text += QChar(DecodeCharsetByte(lf.lfCharSet, static_cast<BYTE>(lpString[i])));
-    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*hdc), AfxUnitsY(*hdc));
-    hdc->DrawText(ToDevice(*hdc, x, y), text, real, hdc->nBkMode == OPAQUE);
+    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*dc), AfxUnitsY(*dc));
+    dc->DrawText(ToDevice(*dc, x, y), text, real, dc->nBkMode == OPAQUE);
     return TRUE;
 }
 
@@ -274,14 +290,15 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
                      int SrcHeight, const void* lpBits, size_t cbBits, const BITMAPINFO* lpbmi, size_t cbInfo,
                      UINT /*iUsage*/, DWORD /*rop*/)
 {
-    if (!hdc || !lpBits || !lpbmi || cbInfo < sizeof(BITMAPINFOHEADER))
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lpBits || !lpbmi || cbInfo < sizeof(BITMAPINFOHEADER))
         return 0;
     RecordedCall call(RecordedCall::stretchDIBits);
     call.pt = {xDest, yDest};
     call.size = {DestWidth, DestHeight};
     call.source = {SrcWidth, SrcHeight};
-    Record(hdc, call);
-    if (hdc->Log() || hdc->Discards())
+    Record(*dc, call);
+    if (dc->Log() || dc->Discards())
         return SrcHeight;
 
     AfxEnsureQtApplication();
@@ -291,31 +308,34 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
     // Source rows count from the bottom of the picture.
     const int top = image.height() - (ySrc + SrcHeight);
     image = image.copy(xSrc, top, SrcWidth, SrcHeight);
-    const QPointF a = ToDevice(*hdc, xDest, yDest);
-    const QPointF b = ToDevice(*hdc, xDest + DestWidth, yDest + DestHeight);
+    const QPointF a = ToDevice(*dc, xDest, yDest);
+    // The far corner may lie beyond the 32-bit range: it is found in doubles.
+    const QPointF b = ToDevice(*dc, static_cast<double>(xDest) + DestWidth, static_cast<double>(yDest) + DestHeight);
     // A destination that runs backwards on the device mirrors the picture.
     image = image.mirrored(b.x() < a.x(), b.y() < a.y());
-    hdc->DrawImage(QRectF(a, b).normalized(), image);
+    dc->DrawImage(QRectF(a, b).normalized(), image);
     return SrcHeight;
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return nullptr;
     RecordedCall call(RecordedCall::selectPalette);
     call.nValue = bForceBkgd;
-    Record(hdc, call);
-    HPALETTE previous = hdc->hPalette;
-    hdc->hPalette = hPal;
+    Record(*dc, call);
+    HPALETTE previous = dc->hPalette;
+    dc->hPalette = hPal;
     return previous;
 }
 
 UINT RealizePalette(HDC hdc)
 {
-    if (!hdc)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc)
         return 0;
-    Record(hdc, RecordedCall(RecordedCall::realizePalette));
+    Record(*dc, RecordedCall(RecordedCall::realizePalette));
     // Every device here shows true colour: each entry maps as it is.
-    return GetPaletteEntries(hdc->hPalette, 0, 256, nullptr);
+    return GetPaletteEntries(dc->hPalette, 0, 256, nullptr);
 }

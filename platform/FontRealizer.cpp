@@ -83,11 +83,12 @@ const RealizedFont& AfxRealizeFont(const LOGFONTA& lf, double unitsX, double uni
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
 {
+    DeviceContext* const dc = AfxFindDC(hdc);
     LOGFONTA lf{};
-    if (!hdc || !lptm || !GetLogFont(hdc->hFont, &lf))
+    if (!dc || !lptm || !GetLogFont(dc->hFont, &lf))
         return FALSE;
-    const double ux = AfxUnitsX(*hdc);
-    const double uy = AfxUnitsY(*hdc);
+    const double ux = AfxUnitsX(*dc);
+    const double uy = AfxUnitsY(*dc);
     const RealizedFont& real = AfxRealizeFont(lf, ux, uy);
     const QFontMetricsF metrics(real.font);
     TEXTMETRICA tm{};
@@ -96,11 +97,11 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
     tm.tmInternalLeading = std::max(0L, tm.tmHeight - std::lround(real.font.pixelSize() * real.sy / uy));
     tm.tmExternalLeading = 0;
-    tm.tmAveCharWidth = hdc->nAveCharWidthOverride > 0 ? hdc->nAveCharWidthOverride : std::lround(real.advance / ux);
+    tm.tmAveCharWidth = dc->nAveCharWidthOverride > 0 ? dc->nAveCharWidthOverride : std::lround(real.advance / ux);
     tm.tmMaxCharWidth = std::lround(metrics.maxWidth() * real.sx / ux);
     tm.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
-    tm.tmDigitizedAspectX = std::lround(hdc->DpiX());
-    tm.tmDigitizedAspectY = std::lround(hdc->DpiY());
+    tm.tmDigitizedAspectX = std::lround(dc->DpiX());
+    tm.tmDigitizedAspectY = std::lround(dc->DpiY());
     tm.tmFirstChar = 0x20;
     tm.tmLastChar = 0xFF;
     tm.tmDefaultChar = 0x1F;
@@ -116,10 +117,11 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
 
 int GetTextFaceA(HDC hdc, int c, LPSTR lpName)
 {
+    DeviceContext* const dc = AfxFindDC(hdc);
     LOGFONTA lf{};
-    if (!hdc || !GetLogFont(hdc->hFont, &lf) || c <= 0 || !lpName)
+    if (!dc || !GetLogFont(dc->hFont, &lf) || c <= 0 || !lpName)
         return 0;
-    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*hdc), AfxUnitsY(*hdc));
+    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*dc), AfxUnitsY(*dc));
     const QByteArray face = QFontInfo(real.font).family().toUtf8();
     const int n = std::min<int>(static_cast<int>(face.size()), c - 1);
     std::memcpy(lpName, face.constData(), static_cast<size_t>(n));

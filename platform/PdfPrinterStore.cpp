@@ -9,9 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <vector>
 
 #include "PaperSizes.h"
@@ -47,43 +45,6 @@ std::string Trim(const std::string& s)
     return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
 }
 
-PdfSettings Load()
-{
-    PdfSettings settings;
-    std::ifstream in(CPdfPrinterStore::SettingsPath());
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t eq = line.find('=');
-        const std::string key = Trim(line.substr(0, eq));
-        const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
-        if (key == "orientation") {
-            if (value == "landscape")
-                settings.nOrientation = DMORIENT_LANDSCAPE;
-        } else if (key == "copies") {
-            char* end = nullptr;
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (!value.empty() && *end == '\0' && n >= 1 && n <= SHRT_MAX)
-                settings.nCopies = static_cast<short>(n);
-        } else if (key == "paper") {
-            if (const PAPERSIZE* pPaper = AfxPaperFromName(value))
-                settings.pPaper = pPaper;
-        } else if (key == "default") {
-            settings.bDefault = value == "yes";
-        } else if (!key.empty() && key[0] != '#') {
-            settings.otherLines.push_back(line);
-        }
-    }
-    return settings;
-}
-
-BOOL FailWrite(const std::string& strPath, int nErrno)
-{
-    AfxSetLastError(ERROR_PRINT_SYSTEM,
-                    "The settings of " + std::string(LUMO_PDF_PRINTER) + " cannot be saved in " + strPath + ": " +
-                        std::strerror(nErrno));
-    return FALSE;
-}
-
 // An open file descriptor, closed when it goes out of scope.
 class CFd {
 public:
@@ -108,6 +69,97 @@ public:
 private:
     int m_fd;
 };
+
+// The whole text of the settings file: empty when there is no file (nor a
+// folder it could be in). False, with the reason, when something is there
+// that cannot be read: a folder, a FIFO, a file without read permission, an
+// I/O error. FIFOs are opened without waiting for a writer.
+bool ReadText(const std::string& strPath, std::string& strText, std::string& strReason)
+{
+    strText.clear();
+    CFd file(::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return true;
+        strReason = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0) {
+        strReason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        strReason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        return false;
+    }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        strReason = std::strerror(errno);
+        return false;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            strReason = std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            return true;
+        strText.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Reads the settings. A missing file gives the defaults; one that is there
+// but cannot be read is an error (the last error names it), so that a later
+// write never replaces settings it could not see.
+bool Load(PdfSettings& settings)
+{
+    settings = PdfSettings{};
+    const std::string strPath = CPdfPrinterStore::SettingsPath();
+    std::string strText, strReason;
+    if (!ReadText(strPath, strText, strReason)) {
+        AfxSetLastError(ERROR_PRINT_SYSTEM, "The settings of " + std::string(LUMO_PDF_PRINTER) +
+                                                " cannot be read from " + strPath + ": " + strReason +
+                                                ". The file is left as it is.");
+        return false;
+    }
+    std::istringstream in(strText);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        const std::string key = Trim(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+        if (key == "orientation") {
+            if (value == "landscape")
+                settings.nOrientation = DMORIENT_LANDSCAPE;
+        } else if (key == "copies") {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (!value.empty() && *end == '\0' && n >= 1 && n <= SHRT_MAX)
+                settings.nCopies = static_cast<short>(n);
+        } else if (key == "paper") {
+            if (const PAPERSIZE* pPaper = AfxPaperFromName(value))
+                settings.pPaper = pPaper;
+        } else if (key == "default") {
+            settings.bDefault = value == "yes";
+        } else if (!key.empty() && key[0] != '#') {
+            settings.otherLines.push_back(line);
+        }
+    }
+    return true;
+}
+
+BOOL FailWrite(const std::string& strPath, int nErrno)
+{
+    AfxSetLastError(ERROR_PRINT_SYSTEM,
+                    "The settings of " + std::string(LUMO_PDF_PRINTER) + " cannot be saved in " + strPath + ": " +
+                        std::strerror(nErrno));
+    return FALSE;
+}
 
 bool MakeFolders(const std::string& strFolder)
 {
@@ -186,11 +238,6 @@ BOOL FailNotPdf()
 
 } // namespace
 
-bool CPdfPrinterStore::IsPdfPrinter(const std::string& strName)
-{
-    return strcasecmp(strName.c_str(), LUMO_PDF_PRINTER) == 0 && strName.size() == std::strlen(LUMO_PDF_PRINTER);
-}
-
 std::string CPdfPrinterStore::SettingsPath()
 {
     return ConfigFolder() + "/lumo/pdf-printer.conf";
@@ -198,14 +245,16 @@ std::string CPdfPrinterStore::SettingsPath()
 
 BOOL CPdfPrinterStore::Exists(const std::string& strName)
 {
-    return IsPdfPrinter(strName) ? TRUE : FailNotPdf();
+    return AfxIsPdfPrinter(strName) ? TRUE : FailNotPdf();
 }
 
 BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
 {
-    if (!IsPdfPrinter(strName))
+    if (!AfxIsPdfPrinter(strName))
         return FailNotPdf();
-    const PdfSettings settings = Load();
+    PdfSettings settings;
+    if (!Load(settings))
+        return FALSE;
     dm = DEVMODEA{};
     std::memcpy(dm.dmDeviceName, LUMO_PDF_PRINTER, std::strlen(LUMO_PDF_PRINTER));
     dm.dmSpecVersion = DM_SPECVERSION;
@@ -222,9 +271,11 @@ BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BO
 
 BOOL CPdfPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
 {
-    if (!IsPdfPrinter(strName))
+    if (!AfxIsPdfPrinter(strName))
         return FailNotPdf();
-    PdfSettings settings = Load();
+    PdfSettings settings;
+    if (!Load(settings))
+        return FALSE;
     bool bChanged = false;
     if ((dm.dmFields & DM_ORIENTATION) && dm.dmOrientation != settings.nOrientation &&
         (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE)) {
@@ -255,17 +306,30 @@ BOOL CPdfPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA&
 
 std::string CPdfPrinterStore::DefaultPrinter()
 {
-    return IsDefault() ? LUMO_PDF_PRINTER : "";
+    BOOL bDefault = FALSE;
+    return !ReadDefault(bDefault) || bDefault ? LUMO_PDF_PRINTER : "";
+}
+
+BOOL CPdfPrinterStore::ReadDefault(BOOL& bDefault) const
+{
+    PdfSettings settings;
+    if (!Load(settings))
+        return FALSE;
+    bDefault = settings.bDefault ? TRUE : FALSE;
+    return TRUE;
 }
 
 bool CPdfPrinterStore::IsDefault() const
 {
-    return Load().bDefault;
+    BOOL bDefault = FALSE;
+    return ReadDefault(bDefault) && bDefault;
 }
 
 BOOL CPdfPrinterStore::ClearDefault()
 {
-    PdfSettings settings = Load();
+    PdfSettings settings;
+    if (!Load(settings))
+        return FALSE;
     if (!settings.bDefault)
         return TRUE;
     settings.bDefault = false;

@@ -6,13 +6,17 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PainterDevice.h"
+#include "PaperSizes.h"
 #include "PrinterNames.h"
 #include "QtApplication.h"
 #include "Spooler.h"
@@ -20,23 +24,43 @@
 
 namespace {
 
-QPageSize PageSizeOf(const DEVMODEA& dm)
+// The sheet a device mode names: a paper of the one table of sizes, or a user
+// size in tenths of a millimetre. It is Qt's named size where Qt has one of
+// exactly that size, so that the printing system gets the media's own name.
+// None for a paper that has no size here.
+std::optional<QPageSize> PageSizeOf(const DEVMODEA& dm)
 {
-    switch (dm.dmPaperSize) {
-    case 1: return QPageSize(QPageSize::Letter);
-    case 5: return QPageSize(QPageSize::Legal);
-    case 7: return QPageSize(QPageSize::Executive);
-    case 8: return QPageSize(QPageSize::A3);
-    case 11: return QPageSize(QPageSize::A5);
-    case 13: return QPageSize(QPageSize::B5);
-    default: return QPageSize(QPageSize::A4);
+    QSizeF mm;
+    if (dm.dmPaperSize == DMPAPER_USER) {
+        if (dm.dmPaperWidth <= 0 || dm.dmPaperLength <= 0)
+            return std::nullopt;
+        mm = QSizeF(dm.dmPaperWidth / 10.0, dm.dmPaperLength / 10.0);
+    } else if (const PAPERSIZE* pPaper = AfxPaperFromNumber(dm.dmPaperSize)) {
+        mm = QSizeF(pPaper->cxHmm / 100.0, pPaper->cyHmm / 100.0);
+    } else {
+        return std::nullopt;
     }
+    return QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+}
+
+// The name Qt knows a printer by: the same name, or the one that differs
+// only in letter case, as CUPS matches queue names; empty when Qt knows none.
+QString QtPrinterName(const std::string& strPrinter)
+{
+    const QString name = QString::fromStdString(strPrinter);
+    const QStringList known = QPrinterInfo::availablePrinterNames();
+    if (known.contains(name))
+        return name;
+    for (const QString& candidate : known)
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return candidate;
+    return {};
 }
 
 class PrinterDevice : public PainterDevice {
 public:
     PrinterDevice(const std::string& strPrinter, const DEVMODEA* pdm)
-        : m_printer(QPrinter::HighResolution), m_bPdf(strPrinter == LUMO_PDF_PRINTER)
+        : m_printer(QPrinter::HighResolution), m_bPdf(AfxIsPdfPrinter(strPrinter))
     {
         if (m_bPdf) {
             m_printer.setOutputFormat(QPrinter::PdfFormat);
@@ -45,16 +69,22 @@ public:
             m_printer.setFullPage(false);
             m_printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         } else {
+            // Qt takes a name it does not know for a PDF file to write: such
+            // a printer is refused, never quietly turned into a file.
+            const QString name = QtPrinterName(strPrinter);
             m_printer.setOutputFormat(QPrinter::NativeFormat);
-            m_printer.setPrinterName(QString::fromStdString(strPrinter));
+            if (!name.isEmpty())
+                m_printer.setPrinterName(name);
+            m_bKnown = !name.isEmpty() && m_printer.outputFormat() == QPrinter::NativeFormat &&
+                       m_printer.printerName() == name && m_printer.isValid();
         }
-        if (pdm)
+        if (pdm && IsValid())
             Apply(*pdm);
     }
 
     ~PrinterDevice() override { AbortDoc(); }
 
-    bool IsValid() const { return m_bPdf || m_printer.isValid(); }
+    bool IsValid() const { return m_bPdf || m_bKnown; }
 
     double DpiX() const override { return m_printer.resolution(); }
     double DpiY() const override { return m_printer.resolution(); }
@@ -160,8 +190,9 @@ private:
         if (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE)
             m_printer.setPageOrientation(dm.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                                 : QPageLayout::Portrait);
-        if (dm.dmFields & DM_PAPERSIZE)
-            m_printer.setPageSize(PageSizeOf(dm));
+        const std::optional<QPageSize> size = dm.dmFields & DM_PAPERSIZE ? PageSizeOf(dm) : std::nullopt;
+        if (size)
+            m_printer.setPageSize(*size);
         m_printer.setCopyCount(dm.dmCopies > 0 ? dm.dmCopies : 1);
         if (dm.dmFields & DM_DUPLEX)
             m_printer.setDuplex(dm.dmDuplex == DMDUP_VERTICAL     ? QPrinter::DuplexLongSide
@@ -183,8 +214,19 @@ private:
             AfxSetLastError(ERROR_PRINT_SYSTEM, std::string("The PDF file could not be created: ") + std::strerror(errno));
             return false;
         }
-        ::close(fd);
         m_strTemp = pattern;
+        // mkstemp makes the file private; the finished PDF is the user's like
+        // any file they create: 0666 less the umask (read back by setting it).
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const bool bModeSet = ::fchmod(fd, 0666 & ~mask) == 0;
+        const int nErrno = errno;
+        ::close(fd);
+        if (!bModeSet) {
+            AfxSetLastError(ERROR_PRINT_SYSTEM, std::string("The PDF file could not be created: ") + std::strerror(nErrno));
+            RemoveTemporaryFile();
+            return false;
+        }
         return true;
     }
 
@@ -198,6 +240,7 @@ private:
     QPrinter m_printer;
     QPainter m_painter;
     bool m_bPdf;
+    bool m_bKnown = false;
     bool m_bFirstPage = true;
     std::string m_strTemp;
     std::string m_strFinal;
@@ -219,7 +262,8 @@ HDC CreateDCA(LPCSTR /*pwszDriver*/, LPCSTR pwszDevice, LPCSTR /*pszPort*/, cons
     AfxEnsureQtApplication();
     auto device = std::make_unique<PrinterDevice>(pwszDevice, pdm);
     if (!device->IsValid()) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        AfxSetLastError(ERROR_INVALID_PRINTER_NAME, std::string("The printer \"") + pwszDevice +
+                                                        "\" is not among the printers this system can print to.");
         return nullptr;
     }
     return AfxAddDC(std::move(device));
@@ -227,32 +271,38 @@ HDC CreateDCA(LPCSTR /*pwszDriver*/, LPCSTR pwszDevice, LPCSTR /*pszPort*/, cons
 
 HDC ResetDCA(HDC hdc, const DEVMODEA* lpdm)
 {
-    if (!hdc || !lpdm)
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || !lpdm)
         return nullptr;
-    return hdc->Reset(*lpdm) ? hdc : nullptr;
+    return dc->Reset(*lpdm) ? hdc : nullptr;
 }
 
 int StartDocA(HDC hdc, const DOCINFOA* lpdi)
 {
-    return hdc ? hdc->StartDoc(lpdi) : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->StartDoc(lpdi) : -1;
 }
 
 int StartPage(HDC hdc)
 {
-    return hdc ? hdc->StartPage() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->StartPage() : -1;
 }
 
 int EndPage(HDC hdc)
 {
-    return hdc ? hdc->EndPage() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->EndPage() : -1;
 }
 
 int EndDoc(HDC hdc)
 {
-    return hdc ? hdc->EndDoc() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->EndDoc() : -1;
 }
 
 int AbortDoc(HDC hdc)
 {
-    return hdc ? hdc->AbortDoc() : -1;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc ? dc->AbortDoc() : -1;
 }

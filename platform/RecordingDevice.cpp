@@ -84,7 +84,8 @@ HDC AfxCreateRecordingDC(int nDpi, int nWidthMm, int nHeightMm)
 const std::vector<RecordedCall>& AfxGetRecordedCalls(HDC hdc)
 {
     static const std::vector<RecordedCall> none;
-    auto* log = hdc ? hdc->Log() : nullptr;
+    DeviceContext* const dc = AfxFindDC(hdc);
+    auto* log = dc ? dc->Log() : nullptr;
     return log ? *log : none;
 }
 
@@ -96,6 +97,6 @@ void AfxSetRecordedStartDocFails(HDC hdc, BOOL bFails)
 
 void AfxSetRecordedAveCharWidth(HDC hdc, int nWidth)
 {
-    if (hdc)
-        hdc->nAveCharWidthOverride = nWidth;
+    if (DeviceContext* const dc = AfxFindDC(hdc))
+        dc->nAveCharWidthOverride = nWidth;
 }

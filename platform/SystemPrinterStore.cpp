@@ -4,23 +4,26 @@
 
 BOOL CSystemPrinterStore::Exists(const std::string& strName)
 {
-    return CPdfPrinterStore::IsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
+    return AfxIsPdfPrinter(strName) ? m_pdf.Exists(strName) : m_cups.Exists(strName);
 }
 
 BOOL CSystemPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
 {
-    if (CPdfPrinterStore::IsPdfPrinter(strName))
+    if (AfxIsPdfPrinter(strName))
         return m_pdf.ReadSettings(strName, dm, bDefault);
     if (!m_cups.ReadSettings(strName, dm, bDefault))
         return FALSE;
-    if (bDefault && m_pdf.IsDefault())
+    BOOL bPdfDefault = FALSE;
+    if (bDefault && !m_pdf.ReadDefault(bPdfDefault))
+        return FALSE;
+    if (bPdfDefault)
         bDefault = FALSE;
     return TRUE;
 }
 
 BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault)
 {
-    if (CPdfPrinterStore::IsPdfPrinter(strName))
+    if (AfxIsPdfPrinter(strName))
         return m_pdf.WriteSettings(strName, dm, bMakeDefault);
     if (!m_cups.WriteSettings(strName, dm, bMakeDefault))
         return FALSE;
@@ -29,7 +32,11 @@ BOOL CSystemPrinterStore::WriteSettings(const std::string& strName, const DEVMOD
 
 std::string CSystemPrinterStore::DefaultPrinter()
 {
-    return m_pdf.IsDefault() ? m_pdf.DefaultPrinter() : m_cups.DefaultPrinter();
+    // Settings of "Lumo PDF" that cannot be read leave open whether it was
+    // made the default: the job goes there and meets that error, never to a
+    // printer the user may have turned away from.
+    const std::string strPdf = m_pdf.DefaultPrinter();
+    return strPdf.empty() ? m_cups.DefaultPrinter() : strPdf;
 }
 
 std::vector<std::string> CSystemPrinterStore::EnumPrinters()

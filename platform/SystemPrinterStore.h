@@ -14,7 +14,8 @@ public:
     BOOL ReadSettings(const std::string& strName, DEVMODEA& dm, BOOL& bDefault) override;
     // Making a CUPS destination the default takes that role from "Lumo PDF".
     BOOL WriteSettings(const std::string& strName, const DEVMODEA& dm, BOOL bMakeDefault) override;
-    // "Lumo PDF" when it was made the default, else CUPS's default destination.
+    // "Lumo PDF" when it was made the default (or its settings cannot be
+    // read), else CUPS's default destination.
     std::string DefaultPrinter() override;
     // "Lumo PDF" first, then CUPS's destinations.
     std::vector<std::string> EnumPrinters() override;

@@ -1,12 +1,14 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -34,6 +36,37 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+FifoWithoutWriter::FifoWithoutWriter(std::string path) : m_path(std::move(path))
+{
+    if (mkfifo(m_path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a FIFO");
+    m_watch = std::thread([this] {
+        using namespace std::chrono_literals;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_stop.wait_for(lock, 10s, [this] { return m_bStop; }))
+            return;
+        // A writer can open without waiting only while a reader has it open.
+        while (!m_stop.wait_for(lock, 100ms, [this] { return m_bStop; })) {
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                m_bRescued = true;
+            }
+        }
+    });
+}
+
+FifoWithoutWriter::~FifoWithoutWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bStop = true;
+    }
+    m_stop.notify_all();
+    m_watch.join();
+    ::unlink(m_path.c_str());
 }
 
 MessageLog::MessageLog()

@@ -2,7 +2,11 @@
 // message boxes shown, a clean quit request.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +25,29 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A FIFO with no writer, made at the path given. Opening it for reading
+// without O_NONBLOCK waits for a writer for ever; so that such a test fails
+// instead of hanging, a reader still waiting after some seconds is set free
+// (a writer opens and closes at once) and Rescued() then says so.
+class FifoWithoutWriter {
+public:
+    explicit FifoWithoutWriter(std::string path);
+    ~FifoWithoutWriter();
+    FifoWithoutWriter(const FifoWithoutWriter&) = delete;
+    FifoWithoutWriter& operator=(const FifoWithoutWriter&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    bool Rescued() const { return m_bRescued; }
+
+private:
+    std::string m_path;
+    std::atomic<bool> m_bRescued{false};
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_bStop = false;
+    std::thread m_watch;
 };
 
 // Records every message box shown while it lives, and clears the quit request

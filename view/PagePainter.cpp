@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "../platform/CDC.h"
 #include "../platform/CPrintInfo.h"
 #include "CartaView.h"
@@ -8,6 +11,13 @@ namespace {
 constexpr char BLANK = ' ';
 constexpr char UNDERSCORE = '_';
 
+// Sizes from the file and the command line, scaled, can leave 32 bits: they
+// are computed in 64 bits and held to the 32-bit range of the drawing calls.
+LONG Clamp32(LONGLONG n)
+{
+    return static_cast<LONG>(std::clamp<LONGLONG>(n, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 void CCartaView::DrawBackground(CDC* pDC)
@@ -15,21 +25,21 @@ void CCartaView::DrawBackground(CDC* pDC)
     pDC->SetMapMode(MM_HIMETRIC);
     m_dib.SelectAndRealize(pDC, FALSE);
 
-    CSize size = m_dib.GetPixelSize();
+    const CSize pixels = m_dib.GetPixelSize();
+    LONGLONG cx = pixels.cx;
     // A top-down picture reports a negative height; it is as tall as any other.
-    if (size.cy < 0)
-        size.cy = -size.cy;
+    LONGLONG cy = pixels.cy < 0 ? -LONGLONG{pixels.cy} : LONGLONG{pixels.cy};
     const CSize resolution = m_dib.GetPelsPerMeter();
     // Whole millimetres first, then hundredths; one pixel is 1 mm when the
     // resolution is not recorded.
     if (resolution.cx != 0)
-        size.cx = size.cx * 1000 / resolution.cx;
+        cx = cx * 1000 / resolution.cx;
     if (resolution.cy != 0)
-        size.cy = size.cy * 1000 / resolution.cy;
-    CSize extent(size.cx * 100, -(size.cy * 100));
+        cy = cy * 1000 / resolution.cy;
+    CSize extent(Clamp32(cx * 100), Clamp32(-(cy * 100)));
     if (m_nBmpCx > 0 && m_nBmpCy > 0)
-        extent = CSize(m_nBmpCx * 10, -(m_nBmpCy * 10));
-    m_dib.DrawStretched(pDC, CPoint(m_nBmpX * 10, -(m_nBmpY * 10)), extent);
+        extent = CSize(Clamp32(LONGLONG{m_nBmpCx} * 10), Clamp32(-(LONGLONG{m_nBmpCy} * 10)));
+    m_dib.DrawStretched(pDC, CPoint(Clamp32(LONGLONG{m_nBmpX} * 10), Clamp32(-(LONGLONG{m_nBmpY} * 10))), extent);
 }
 
 void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)

@@ -3,6 +3,7 @@
 
 #include <cups/cups.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,6 +94,31 @@ TEST_F(CurrentPrinterTest, LumoPdfNameIsItsOwnWhateverTheCase)
     EXPECT_TRUE(log.Boxes().empty());
     EXPECT_NE(PdfSettingsText().find("orientation=landscape"), std::string::npos);
     EXPECT_EQ(AfxGetCurrentPrinter(), "Lumo PDF");
+}
+
+// Settings of "Lumo PDF" that cannot be read leave open whether it is the
+// default: jobs go there and meet the error, and no CUPS printer is reported
+// as the default in its place.
+TEST_F(CurrentPrinterTest, UnreadableLumoPdfSettingsAreNeverPassedOver)
+{
+    ASSERT_EQ(RunTool({"lpoptions", "-d", "q1"}).nStatus, 0);
+    EXPECT_EQ(AfxGetCurrentPrinter(), "q1");
+    const std::string path = CPdfPrinterStore::SettingsPath();
+    std::filesystem::create_directories(path); // a folder where the file should be
+    EXPECT_EQ(AfxGetCurrentPrinter(), "Lumo PDF");
+
+    DEVMODEA dm{};
+    EXPECT_EQ(GetPrinterDevMode("Lumo PDF", &dm), 0);
+    EXPECT_EQ(GetPrinterDevMode("q1", &dm), 0); // the default attribute cannot be told
+    ParseStep("\"q2\" 1 L"); // not the default: its settings read and write as ever
+    ASSERT_EQ(log.Boxes().size(), 2u);
+    for (const auto& box : log.Boxes())
+        EXPECT_NE(box.second.find(path), std::string::npos) << box.second;
+    EXPECT_EQ(LpOptions("q2")["orientation-requested"], "4");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(AfxGetCurrentPrinter(), "q2");
 }
 
 } // namespace

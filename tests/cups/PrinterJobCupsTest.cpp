@@ -104,6 +104,9 @@ TEST_F(PrinterJobCupsTest, UnknownPrinterGetsNoContext)
     CDC dc;
     EXPECT_FALSE(dc.CreateDC(nullptr, "nosuchqueue", nullptr, nullptr));
     EXPECT_FALSE(dc.CreateDC(nullptr, "bad name", nullptr, nullptr));
+    // CUPS matches queue names in any letter case, and so does the context.
+    CDC other;
+    EXPECT_TRUE(other.CreateDC(nullptr, "Q1", nullptr, nullptr));
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(PrinterStepCupsTest, NamesCupsRefusesAreNotFoundWithoutAskingTheServer)
     EXPECT_EQ(GetLastError(), ERROR_PRINT_SYSTEM);
 
     // Through the command line: one message, with the name as caption, and nothing written.
-    auto v = ParseStep("\"" + std::string(200, 'q') + "\" 1 L");
+    auto v = ParseStep(std::string("\"").append(200, 'q').append("\" 1 L"));
     ASSERT_EQ(log.Boxes().size(), 1u);
     EXPECT_EQ(log.Boxes()[0].first, std::string(200, 'q'));
     ParseStep("\"q1/draft\" 1 L");

@@ -101,7 +101,13 @@ TEST_F(ProgramCupsTest, PrintToPrintsOnTheNamedQueueAndMakesItTheDefault)
     const Job job = LastJob("q2");
     ASSERT_GT(job.id, nBefore) << "no job reached q2";
     ASSERT_TRUE(WaitForQueueEmpty("q2"));
-    EXPECT_NE(SpooledPdfInfo(job.id).find("842 x 595 pts (A4)"), std::string::npos);
+    // Landscape on the queue's own paper: wider than high.
+    const std::string info = SpooledPdfInfo(job.id);
+    const size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_GT(width, height) << info;
     EXPECT_EQ(LpstatDefault(), "q2");
     EXPECT_EQ(LpOptions("q2")["orientation-requested"], "4");
 }

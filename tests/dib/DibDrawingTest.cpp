@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "BmpWriter.h"
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/CDC.h"
@@ -153,6 +155,33 @@ TEST_F(DibDrawingTest, PaletteSelectedAndRealized)
     EXPECT_EQ(calls[3].size.cy, -400);
     EXPECT_EQ(calls[3].source.cx, 127);
     EXPECT_EQ(calls[3].source.cy, 64);
+}
+
+// A destination whose far corner lies beyond the 32-bit range is drawn as
+// far as the device reaches, without overflow.
+TEST(DibDrawingLimitsTest, FarCornerBeyond32Bits)
+{
+    MessageLog log;
+    TempDir dir;
+    bmp::Fields black;
+    black.width = 2;
+    black.height = 2;
+    black.image = std::string(bmp::RowBytes(black) * 2, '\0');
+    CFile in;
+    ASSERT_TRUE(in.Open(dir.Write("black.bmp", bmp::Make(black).bytes).c_str(), CFile::modeRead));
+    CDib dib;
+    ASSERT_TRUE(dib.ReadBmp(&in));
+
+    QImage image(QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CDC dc;
+    dc.Attach(AfxCreatePainterDC(&painter, 96, 96, QSizeF(image.size())));
+    EXPECT_TRUE(dib.DrawStretched(&dc, CPoint(10, 10), CSize(INT32_MAX, INT32_MAX)));
+    dc.DeleteDC();
+    painter.end();
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
 }
 
 } // namespace

@@ -538,7 +538,8 @@ TEST(DibTest, ProfileOutsideTheKeptBlockIsDropped)
     } table[] = {{insideAt, 16, true}, {insideAt, 17, false}, {afterImageAt, 32, false}, {0xFFFFFFF0, 0x20, false}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.at);
-        std::string bytes = file.bytes + std::string(32, 'P');
+        std::string bytes = file.bytes;
+        bytes.append(32, 'P');
         bmp::Patch32(bytes, kCSType, kEmbedded);
         bmp::Patch32(bytes, kProfileData, row.at);
         bmp::Patch32(bytes, kProfileSize, row.size);

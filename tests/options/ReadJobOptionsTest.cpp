@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "FakePrinterStore.h"
 #include "TestSupport.h"
 #include "platform/CommandLine.h"
 #include "platform/QuitRequest.h"
@@ -206,11 +209,102 @@ TEST_F(ReadJobOptionsTest, WordRules)
     EXPECT_STREQ(v->m_szFaceName, "courier\tnew");
 }
 
-TEST_F(ReadJobOptionsTest, QuotedFileWordKeepsItsQuotes)
+// A file word in double quotes is read as the printer name is: to its
+// closing quote, blanks included, without the quotes.
+TEST_F(ReadJobOptionsTest, QuotedFileWordIsReadToItsClosingQuote)
 {
-    auto v = Parse("lumo \"{T}\" 2");
-    EXPECT_EQ(v->m_strTextPath, ("\"" + text + "\"").c_str());
-    EXPECT_EQ(v->m_nCopies, 2);
+    struct Case {
+        const char* line;
+        const char* path;
+        int copies, orientation;
+        const char* printer; // the printer step's printer, or empty
+    } cases[] = {
+        {"lumo \"{T}\" 2", "{T}", 2, 1, ""},
+        {"lumo \"/a b/c  d.txt\" 3 L", "/a b/c  d.txt", 3, 2, ""},
+        {"lumo \"/a b/c.txt\"", "/a b/c.txt", 1, 1, ""},
+        {"lumo /p \"/a b/c.txt\"   4", "/a b/c.txt", 4, 1, ""},
+        {"lumo /px \"/a b/c.txt\" \"Laser Jet III\" 5 L", "/a b/c.txt", 5, 2, "Laser Jet III"},
+        {"lumo /p /pt \"/a b/c.txt\" \"Laser Jet III\" drv LPT1:", "/a b/c.txt", 1, 2, "Laser Jet III"},
+        // no closing quote: the rest of the line, as for the printer name
+        {"lumo \"/a b/c.txt 2", "/a b/c.txt 2", 1, 1, ""},
+        // a quote inside a word is an ordinary character, as before
+        {"lumo a\"b 2", "a\"b", 2, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScopedFakeStore store;
+        store.Add("Laser Jet III", DMORIENT_PORTRAIT, 1);
+        auto v = Parse(c.line);
+        std::string path = c.path;
+        if (path == "{T}")
+            path = text;
+        EXPECT_EQ(v->m_strTextPath, path.c_str());
+        EXPECT_EQ(v->m_nCopies, c.copies);
+        EXPECT_EQ(v->m_nOrientation, c.orientation);
+        const std::vector<std::string> step = {"open Laser Jet III", "read Laser Jet III", "open Laser Jet III",
+                                               "read Laser Jet III", "write Laser Jet III"};
+        EXPECT_EQ(store.calls, *c.printer ? step : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(log.Boxes().empty());
+}
+
+// Command lines as the program is given them (argv), rebuilt into the
+// Windows form: text paths with blanks, and a program in a folder whose name
+// holds one, read right with and without option words and switches.
+TEST_F(ReadJobOptionsTest, ArgumentListsWithBlanksReadRight)
+{
+    std::filesystem::create_directory(dir.Path() + "/my reports");
+    const std::string plain = dir.Write("my reports/bolla 1.txt", "ABC\r\n");
+    const std::string listed = dir.Write("my reports/with options.txt", "ABC\r\n");
+    dir.Write("my reports/with options.txt$", "2 L couriernew b i 1208");
+    struct Case {
+        std::vector<std::string> args; // "P" is the plain text, "O" the one with an option file
+        int batch, copies, orientation, weight, italic, cpi, lpi;
+        bool step; // the printer step ran on "Laser Jet III"
+    } cases[] = {
+        {{"lumo", "P"}, 0, 1, 1, 400, 0, 0, 0, false},
+        {{"lumo", "P", "2", "L"}, 0, 2, 2, 400, 0, 0, 0, false},
+        {{"lumo", "/p", "P", "3", "L", "couriernew", "b", "i", "1208"}, 1, 3, 2, 700, 1, 12, 8, false},
+        {{"lumo", "/p", "O"}, 1, 2, 2, 700, 1, 12, 8, false},
+        {{"lumo", "/px", "P", "Laser Jet III", "1", "L"}, 1, 1, 2, 400, 0, 0, 0, true},
+        {{"lumo", "/px", "O", "Laser Jet III"}, 1, 2, 2, 700, 1, 12, 8, true},
+        {{"lumo", "/pt", "P", "Laser Jet III", "drv", "port"}, 1, 1, 1, 400, 0, 0, 0, true},
+        {{"/opt/my tools/lumo", "P", "2"}, 0, 2, 1, 400, 0, 0, 0, false},
+        {{"/opt/my tools/lumo", "/p", "O"}, 1, 2, 2, 700, 1, 12, 8, false},
+        {{"/opt/my tools/lumo", "/p", "/px", "P", "Laser Jet III", "4", "L"}, 1, 4, 2, 400, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        std::vector<const char*> argv;
+        for (const std::string& arg : c.args) {
+            argv.push_back(arg == "P" ? plain.c_str() : arg == "O" ? listed.c_str() : arg.c_str());
+            trace += std::string(argv.back()) + " | ";
+        }
+        SCOPED_TRACE(trace);
+        ScopedFakeStore store;
+        store.Add("Laser Jet III", DMORIENT_PORTRAIT, 1);
+        MessageLog caseLog;
+        AfxSetCommandLineArgs(static_cast<int>(argv.size()), argv.data());
+        CCartaView v;
+        v.ReadJobOptions();
+        const std::string& expected = std::find(c.args.begin(), c.args.end(), "O") != c.args.end() ? listed : plain;
+        EXPECT_EQ(v.m_strTextPath, expected.c_str());
+        CFile file;
+        EXPECT_TRUE(file.Open(v.m_strTextPath, CFile::modeRead));
+        EXPECT_EQ(v.m_bBatch, c.batch);
+        EXPECT_EQ(v.m_nCopies, c.copies);
+        EXPECT_EQ(v.m_nOrientation, c.orientation);
+        EXPECT_EQ(v.m_nWeight, c.weight);
+        EXPECT_EQ(v.m_bItalic, c.italic);
+        EXPECT_EQ(v.m_nCpi, c.cpi);
+        EXPECT_EQ(v.m_nLpi, c.lpi);
+        EXPECT_EQ(std::count(store.calls.begin(), store.calls.end(), "write Laser Jet III"), c.step ? 1 : 0);
+        if (c.step) {
+            EXPECT_EQ(store.printers["Laser Jet III"].dm.dmOrientation, c.orientation);
+        }
+        EXPECT_TRUE(caseLog.Boxes().empty());
+        EXPECT_FALSE(AfxQuitPending());
+    }
 }
 
 TEST_F(ReadJobOptionsTest, ProgramPathWithBlankShiftsWords)
@@ -359,6 +453,27 @@ TEST_F(ReadJobOptionsTest, OptionFileOnTwoLinesJoinsWords)
     auto v = Parse("lumo {T}");
     EXPECT_EQ(v->m_nCopies, 2);
     EXPECT_EQ(v->m_nOrientation, 1); // the orientation position is empty
+}
+
+// A FIFO named as the option file or the bitmap is no file to read: the parse
+// goes on at once instead of waiting for a writer.
+TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
+{
+    {
+        FifoWithoutWriter options(text + "$");
+        auto v = Parse("lumo /p {T}");
+        EXPECT_FALSE(options.Rescued()) << "the option file was waited for";
+        EXPECT_STREQ(v->m_szOptionText, "");
+        ExpectParseDefaults(*v);
+        EXPECT_TRUE(log.Boxes().empty());
+    }
+    FifoWithoutWriter bitmap(dir.Path() + "/form.bmp");
+    auto v = Parse("lumo {T} 1 P courier n n 10 " + bitmap.Path() + " 10 20 30 40");
+    EXPECT_FALSE(bitmap.Rescued()) << "the bitmap was waited for";
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + bitmap.Path()});
+    EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
+    EXPECT_EQ(v->m_nBmpX, 10);
+    EXPECT_EQ(v->m_nBmpCy, 40);
 }
 
 TEST_F(ReadJobOptionsTest, MissingOptionFileIsNoFailure)

@@ -88,7 +88,7 @@ TEST(PageReaderTest, FormFeedsMakePages)
         Pages pages;
     } cases[] = {
         {"HundredLinesThenFormFeed", NumberedLines(100) + "\fNEXT\r\n",
-         {[] { Lines l; for (int i = 1; i <= 100; ++i) l.push_back("L" + std::to_string(i)); return l; }(),
+         {[] { Lines l; for (int i = 1; i <= 100; ++i) l.push_back(std::string("L").append(std::to_string(i))); return l; }(),
           {"NEXT", ""}}},
         {"LeadingFormFeed", "\fA\r\n", {{"A", ""}}},
         {"TwoFormFeeds", "A\r\n\f\fB\r\n", {{"A"}, {"B", ""}}},

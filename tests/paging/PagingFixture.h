@@ -65,7 +65,7 @@ inline std::string NumberedLines(int count, int width = 0, const std::string& en
 {
     std::string out;
     for (int i = 1; i <= count; ++i) {
-        std::string line = "L" + std::to_string(i);
+        std::string line = std::string("L").append(std::to_string(i));
         if (static_cast<int>(line.size()) < width)
             line += std::string(static_cast<size_t>(width) - line.size(), 'x');
         out += line + end;

@@ -22,7 +22,12 @@ TEST(CommandLineTest, RebuildsTheWindowsForm)
         {{"lumo", "/p", "bolla.txt", "2", "L"}, "lumo /p bolla.txt 2 L"},
         {{"lumo", "my file.txt"}, "lumo \"my file.txt\""},
         {{"lumo", "a\tb", ""}, "lumo \"a\tb\" \"\""},
-        {{"/opt/my tools/lumo", "bolla.txt"}, "\"/opt/my tools/lumo\" bolla.txt"},
+        // the program is named by its base name without blanks, never in quotes
+        {{"/opt/my tools/lumo", "bolla.txt"}, "lumo bolla.txt"},
+        {{"/usr/bin/lumo", "/p", "my file.txt"}, "lumo /p \"my file.txt\""},
+        {{"/opt/tools/my lumo\t2", "a"}, "mylumo2 a"},
+        {{"/opt/tools/", "a"}, "lumo a"},
+        {{"", "a"}, "lumo a"},
         // the printer name is always quoted, blank or not
         {{"lumo", "/px", "bolla.txt", "Laser Jet III", "1", "L"}, "lumo /px bolla.txt \"Laser Jet III\" 1 L"},
         {{"lumo", "/px", "bolla.txt", "pdf", "1", "L"}, "lumo /px bolla.txt \"pdf\" 1 L"},

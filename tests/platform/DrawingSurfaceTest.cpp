@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFontDatabase>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,70 @@ TEST_F(PdfJobTest, JobWithoutOutputFileOrPrinterFails)
 
     CDC unknown;
     EXPECT_FALSE(unknown.CreateDC(nullptr, "No Such Printer", nullptr, nullptr));
+}
+
+// The finished PDF is the user's like any file they create: 0666 less the umask.
+TEST_F(PdfJobTest, FileModeFollowsTheUmask)
+{
+    for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+        const std::string out = dir.Path() + "/bolla" + std::to_string(mask) + ".txt.pdf";
+        const mode_t previous = umask(mask);
+        {
+            CDC dc;
+            EXPECT_TRUE(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, nullptr));
+            DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", out.c_str(), nullptr, 0};
+            EXPECT_GT(dc.StartDoc(&di), 0);
+            EXPECT_GT(dc.StartPage(), 0);
+            EXPECT_GT(dc.EndPage(), 0);
+            EXPECT_GT(dc.EndDoc(), 0);
+        }
+        umask(previous);
+        struct stat st {};
+        ASSERT_EQ(stat(out.c_str(), &st), 0) << out;
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+TEST(PrinterNamesTest, PdfPrinterInAnyLetterCaseOnly)
+{
+    for (const char* name : {"Lumo PDF", "lumo pdf", "LUMO PDF", "lUmO pDf"})
+        EXPECT_TRUE(AfxIsPdfPrinter(name)) << name;
+    for (const char* name : {"Lumo PDF ", " Lumo PDF", "Lumo", "Lumo PDF2", "LumoPDF", "", "q1"})
+        EXPECT_FALSE(AfxIsPdfPrinter(name)) << name;
+}
+
+// "lumo pdf" is the PDF printer; a name the spooler passes but the printing
+// system does not know (a queue removed since) gets no context at all, never a
+// quiet PDF file.
+TEST_F(PdfJobTest, PrinterNamesAreMatchedAsTheSpoolerMatchesThem)
+{
+    store.Add("lumo pdf", DMORIENT_PORTRAIT, 1);
+    const std::string out = dir.Path() + "/bolla.txt.pdf";
+    {
+        CDC dc;
+        ASSERT_TRUE(dc.CreateDC(nullptr, "lumo pdf", nullptr, nullptr));
+        DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", out.c_str(), nullptr, 0};
+        ASSERT_GT(dc.StartDoc(&di), 0);
+        ASSERT_GT(dc.StartPage(), 0);
+        EXPECT_GT(dc.EndPage(), 0);
+        EXPECT_GT(dc.EndDoc(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists(out));
+
+    store.Add("removed-queue", DMORIENT_PORTRAIT, 1);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterA("removed-queue", &h, nullptr)); // the spooler lets it through
+    ClosePrinter(h);
+    SetLastError(ERROR_SUCCESS);
+    CDC dc;
+    EXPECT_FALSE(dc.CreateDC(nullptr, "removed-queue", nullptr, nullptr));
+    EXPECT_EQ(dc.m_hDC, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    char text[300] = "";
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, text, 299, nullptr),
+              0u);
+    EXPECT_NE(std::string(text).find("\"removed-queue\""), std::string::npos) << text;
+    EXPECT_EQ(CreateDCA(nullptr, "removed-queue", nullptr, nullptr), nullptr);
 }
 
 } // namespace

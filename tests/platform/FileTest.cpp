@@ -38,6 +38,22 @@ TEST(FileTest, OpenFailuresAreResultsNotExceptions)
     EXPECT_FALSE(file.IsOpen());
 }
 
+TEST(FileTest, FifoIsRefusedAtOnce)
+{
+    TempDir dir;
+    FifoWithoutWriter fifo(dir.Path() + "/pipe");
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(fifo.Path().c_str(), CFile::modeRead, &error));
+    EXPECT_FALSE(fifo.Rescued()) << "Open waited for a writer";
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    EXPECT_FALSE(file.IsOpen());
+    // A regular file opened afterwards reads as usual: the descriptor does not stay non-blocking.
+    ASSERT_TRUE(file.Open(dir.Write("t.txt", "abc").c_str(), CFile::modeRead));
+    char buf[4] = {};
+    EXPECT_EQ(file.Read(buf, 4), 3u);
+}
+
 TEST(FileTest, SeekAndReadErrorsThrow)
 {
     TempDir dir;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,11 +148,11 @@ TEST_F(PdfPrinterStoreTest, SettingsRoundTripThroughThePrinterStep)
     EXPECT_EQ(Read().dmPaperSize, DMPAPER_A5);
 }
 
-TEST_F(PdfPrinterStoreTest, UnreadableOrSenselessSettingsReadAsDefaults)
+TEST_F(PdfPrinterStoreTest, SenselessSettingsReadAsDefaults)
 {
     struct Case {
         const char* what;
-        const char* content; // nullptr: a folder stands where the file should be
+        const char* content;
         short orientation, copies, paper;
     } cases[] = {
         {"garbage", "\x01\x02garbage\n\xff\xfe", 1, 1, DMPAPER_A4},
@@ -158,17 +160,13 @@ TEST_F(PdfPrinterStoreTest, UnreadableOrSenselessSettingsReadAsDefaults)
         {"too many copies", "copies=40000\n", 1, 1, DMPAPER_A4},
         {"copies with junk", "copies=2x\n", 1, 1, DMPAPER_A4},
         {"empty", "", 1, 1, DMPAPER_A4},
-        {"a folder", nullptr, 1, 1, DMPAPER_A4},
         {"good values", "orientation=landscape\ncopies=12\npaper=Legal\n", 2, 12, DMPAPER_LEGAL},
         {"blanks and PWG names", " orientation = landscape \r\npaper=iso_a3_297x420mm\n", 2, 1, DMPAPER_A3},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config + "/lumo");
-        if (c.content)
-            std::ofstream(Path(), std::ios::binary) << c.content;
-        else
-            std::filesystem::create_directory(Path());
+        std::ofstream(Path(), std::ios::binary) << c.content;
         BOOL bDefault = -1;
         const DEVMODEA dm = Read(&bDefault);
         EXPECT_EQ(dm.dmOrientation, c.orientation) << c.what;
@@ -176,6 +174,106 @@ TEST_F(PdfPrinterStoreTest, UnreadableOrSenselessSettingsReadAsDefaults)
         EXPECT_EQ(dm.dmPaperSize, c.paper) << c.what;
         EXPECT_EQ(bDefault, FALSE) << c.what;
     }
+}
+
+// Settings that are there but cannot be read are an error that names the
+// file, on every path that reads them, and they are never written over.
+TEST_F(PdfPrinterStoreTest, UnreadableSettingsAreReportedAndLeftAlone)
+{
+    const std::string saved = "orientation=landscape\ncopies=3\npaper=Legal\ndefault=yes\nfuture=1\n";
+    struct Case {
+        const char* what;
+        bool bRootReadsIt; // root reads any file, whatever its mode
+        void (*make)(const std::string& path, const std::string& saved);
+        std::string (*look)(const std::string& path); // what is there, to see that nothing changed
+    } cases[] = {
+        {"a folder in its place", false,
+         [](const std::string& path, const std::string& text) {
+             std::filesystem::create_directory(path);
+             std::ofstream(path + "/inside") << text;
+         },
+         [](const std::string& path) {
+             return std::string(std::filesystem::is_directory(path) ? "folder " : "") + ReadAll(path + "/inside");
+         }},
+        {"a FIFO in its place", false, [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+         [](const std::string& path) {
+             return std::string(std::filesystem::is_fifo(path) ? "fifo" : "changed");
+         }},
+        {"a file without read permission", true,
+         [](const std::string& path, const std::string& text) {
+             std::ofstream(path) << text;
+             chmod(path.c_str(), 0);
+         },
+         [](const std::string& path) {
+             chmod(path.c_str(), 0600);
+             const std::string text = ReadAll(path);
+             chmod(path.c_str(), 0);
+             return text;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bRootReadsIt && geteuid() == 0) {
+            // Said plainly: the other cases of this test did run.
+            std::cout << "Case left out, as root reads any file: " << c.what << "\n";
+            continue;
+        }
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config + "/lumo");
+        c.make(Path(), saved);
+        const std::string before = c.look(Path());
+        auto expectError = [&] {
+            EXPECT_EQ(GetLastError(), ERROR_PRINT_SYSTEM);
+            char text[300] = "";
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, text, 299, nullptr);
+            EXPECT_NE(std::string(text).find(Path()), std::string::npos) << text;
+        };
+
+        DEVMODEA dm{};
+        BOOL bDefault = FALSE;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(store.ReadSettings("Lumo PDF", dm, bDefault));
+        expectError();
+        dm.dmFields = DM_ORIENTATION | DM_COPIES;
+        dm.dmOrientation = DMORIENT_PORTRAIT;
+        dm.dmCopies = 1;
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(store.WriteSettings("Lumo PDF", dm, TRUE));
+        expectError();
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(store.ClearDefault());
+        expectError();
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(store.ReadDefault(bDefault));
+        expectError();
+        EXPECT_FALSE(store.IsDefault());
+        // The job goes to the printer whose settings are in doubt, and meets the error there.
+        EXPECT_EQ(store.DefaultPrinter(), "Lumo PDF");
+
+        // Through the spooler: the printer step's message names the file, and nothing is written.
+        MessageLog stepLog;
+        DEVMODEA stepDm{};
+        EXPECT_EQ(GetPrinterDevMode("Lumo PDF", &stepDm), 0);
+        ASSERT_EQ(stepLog.Boxes().size(), 1u);
+        EXPECT_EQ(stepLog.Boxes()[0].first, "Lumo PDF");
+        EXPECT_NE(stepLog.Boxes()[0].second.find(Path()), std::string::npos) << stepLog.Boxes()[0].second;
+        SetPrinterDevMode("Lumo PDF", &dm);
+
+        EXPECT_EQ(c.look(Path()), before);
+        int nEntries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(config + "/lumo"))
+            ++nEntries;
+        EXPECT_EQ(nEntries, 1); // no temporary file left beside it
+    }
+    // Once it can be read again, everything in it is still there.
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config + "/lumo");
+    std::ofstream(Path()) << saved;
+    BOOL bDefault = FALSE;
+    const DEVMODEA dm = Read(&bDefault);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm.dmCopies, 3);
+    EXPECT_EQ(bDefault, TRUE);
 }
 
 TEST_F(PdfPrinterStoreTest, FileIsReplacedWholeAndKeepsLinesItDoesNotKnow)

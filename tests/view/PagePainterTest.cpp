@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,7 @@ TEST(PagePainterTest, PreviewStepsBackAndForth)
 {
     std::string text;
     for (int i = 1; i <= 7; ++i)
-        text += "P" + std::to_string(i) + "\r\n\f";
+        text.append("P").append(std::to_string(i)).append("\r\n\f");
     Painter p(text);
     p.Paint(5);
     p.Paint(6);
@@ -258,6 +259,77 @@ TEST(PagePainterTest, BitmapPlacement)
         f.xPelsPerMeter = c.xppm;
         f.yPelsPerMeter = c.yppm;
         const std::string path = p.dir.Write("form.bmp", bmp::Make(f).bytes);
+        CFile file;
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+        ASSERT_TRUE(p.view.m_dib.ReadBmp(&file)) << c.name;
+        p.view.m_nBmpX = c.x;
+        p.view.m_nBmpY = c.y;
+        p.view.m_nBmpCx = c.cx;
+        p.view.m_nBmpCy = c.cy;
+        p.Paint(1);
+        const auto it = std::find_if(p.calls.begin(), p.calls.end(),
+                                     [](const RecordedCall& call) { return call.op == RecordedCall::stretchDIBits; });
+        ASSERT_NE(it, p.calls.end()) << c.name;
+        EXPECT_EQ(it->pt.x, c.origin.x) << c.name;
+        EXPECT_EQ(it->pt.y, c.origin.y) << c.name;
+        EXPECT_EQ(it->size.cx, c.extent.cx) << c.name;
+        EXPECT_EQ(it->size.cy, c.extent.cy) << c.name;
+    }
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// Sizes and positions that leave 32 bits once scaled are held to the 32-bit
+// range; everything that fits comes out exactly, whole millimetres first.
+TEST(PagePainterTest, BitmapPlacementBeyond32Bits)
+{
+    // An RLE8 picture 3,000,000 pixels wide and 1 high at 2835 pixels a metre,
+    // in 64 bytes.
+    const std::string wide = FromHex("424d4000000000000000" "3e000000" "28000000" "c0c62d00" "01000000" "0100"
+                                     "0800" "01000000" "02000000" "130b0000" "130b0000" "02000000" "00000000"
+                                     "00000000" "ffffff00" "0001");
+    ASSERT_EQ(wide.size(), 64u);
+    // A 1-bit picture 2,200,000 pixels wide and 1 high: 275,000 bytes of image.
+    bmp::Fields line;
+    line.width = 2200000;
+    line.height = 1;
+    line.bitCount = 1;
+    line.xPelsPerMeter = line.yPelsPerMeter = 0;
+    const std::string unresolved = bmp::Make(line).bytes;
+    line.xPelsPerMeter = line.yPelsPerMeter = 1;
+    const std::string coarse = bmp::Make(line).bytes;
+    bmp::Fields small;
+    small.xPelsPerMeter = small.yPelsPerMeter = 0; // 4 x 2 pixels: 4 mm by 2 mm
+    const std::string little = bmp::Make(small).bytes;
+
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        int x, y, cx, cy;
+        POINT origin;
+        SIZE extent;
+    } cases[] = {
+        {"3,000,000 pixels at 2835 a metre", wide, 0, 0, 0, 0, {0, 0}, {105820100, 0}},
+        {"2,200,000 pixels, a millimetre each", unresolved, 0, 0, 0, 0, {0, 0}, {220000000, -100}},
+        {"2,200,000 pixels at 1 a metre", coarse, 0, 0, 0, 0, {0, 0}, {INT32_MAX, -100000}},
+        {"width word 300000000", little, 0, 0, 300000000, 100, {0, 0}, {INT32_MAX, -1000}},
+        {"height word 300000000", little, 0, 0, 100, 300000000, {0, 0}, {1000, INT32_MIN}},
+        {"position words beyond the range", little, 300000000, -300000000, 0, 0, {INT32_MAX, INT32_MAX}, {400, -200}},
+        {"position words beyond the range, negative", little, -300000000, 300000000, 0, 0, {INT32_MIN, INT32_MIN},
+         {400, -200}},
+        {"largest words that fit", little, 214748364, -214748364, 214748364, 214748364, {2147483640, 2147483640},
+         {2147483640, -2147483640}},
+        {"smallest word there is", little, INT32_MIN, 0, 0, 0, {INT32_MIN, 0}, {400, -200}},
+    };
+    for (const Case& c : cases) {
+        Painter p("X\r\n");
+        const std::string path = p.dir.Write("form.bmp", c.bytes);
         CFile file;
         ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
         ASSERT_TRUE(p.view.m_dib.ReadBmp(&file)) << c.name;

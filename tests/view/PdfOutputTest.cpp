@@ -5,9 +5,9 @@
 #include <cmath>
 #include <map>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "dib/BmpWriter.h"
 #include "platform/CDC.h"
 #include "platform/CPrintInfo.h"
+#include "platform/PaperSizes.h"
 #include "platform/PrinterNames.h"
 #include "view/CartaView.h"
 
@@ -40,14 +41,45 @@ struct Word {
     std::string text;
 };
 
+// The number in attribute name="..." of a tag; 0 when the tag has none.
+double Attribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    return at == std::string::npos ? 0.0 : std::strtod(tag.c_str() + at + key.size(), nullptr);
+}
+
 std::vector<Word> Words(const std::string& pdf)
 {
     const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
     std::vector<Word> words;
-    const std::regex re(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    const std::string open = "<word ", close = "</word>";
+    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
+        const size_t text = html.find('>', pos);
+        const size_t end = text == std::string::npos ? text : html.find(close, text);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(pos, text - pos);
+        words.push_back({Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
+                         Attribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
+        pos = end + close.size();
+    }
     return words;
+}
+
+// The value of one "Name:   value" line of pdfinfo's report, empty when absent.
+std::string InfoField(const std::string& info, const std::string& name)
+{
+    const std::string key = name + ":";
+    for (size_t line = 0; line < info.size();) {
+        const size_t next = std::min(info.find('\n', line), info.size());
+        if (info.compare(line, key.size(), key) == 0) {
+            const size_t value = info.find_first_not_of(' ', line + key.size());
+            return value < next ? info.substr(value, next - value) : std::string();
+        }
+        line = next + 1;
+    }
+    return {};
 }
 
 // A gray image read from a binary PGM file.
@@ -105,8 +137,60 @@ TEST_F(PdfOutputTest, PagesAndPaper)
 {
     const std::string pdf = Print("P1\r\n\fP2\r\n\fP3\r\n", DMORIENT_LANDSCAPE);
     const std::string info = RunCommand("pdfinfo '" + pdf + "'");
-    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages: +3\n)"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page size: +842 x 595 pts \(A4\))"))) << info;
+    EXPECT_EQ(InfoField(info, "Pages"), "3") << info;
+    EXPECT_EQ(InfoField(info, "Page size").rfind("842 x 595 pts (A4)", 0), 0u) << info;
+}
+
+// Every paper of the table, and a user size, comes out as a sheet of its own
+// size, whatever names Qt has for it.
+TEST_F(PdfOutputTest, PaperSizesComeFromTheTable)
+{
+    struct Case {
+        const char* name;
+        short paper;
+        short width, length; // tenths of a millimetre, for a user size
+        double widthMm, lengthMm;
+        int horzSize, vertSize; // what the context reports, whole millimetres
+    } cases[] = {
+        {"JIS B5", DMPAPER_B5, 0, 0, 182, 257, 182, 257},
+        {"ISO B5", DMPAPER_ENV_B5, 0, 0, 176, 250, 176, 250},
+        {"Tabloid", DMPAPER_TABLOID, 0, 0, 279.4, 431.8, 279, 431},
+        {"Folio", DMPAPER_FOLIO, 0, 0, 215.9, 330.2, 215, 330},
+        {"A2", DMPAPER_A2, 0, 0, 420, 594, 420, 594},
+        {"A6", DMPAPER_A6, 0, 0, 105, 148, 105, 148},
+        {"Envelope DL", DMPAPER_ENV_DL, 0, 0, 110, 220, 110, 220},
+        {"Letter", DMPAPER_LETTER, 0, 0, 215.9, 279.4, 215, 279},
+        {"user size", DMPAPER_USER, 1000, 1500, 100, 150, 100, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DEVMODEA dm{};
+        dm.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        dm.dmOrientation = DMORIENT_PORTRAIT;
+        dm.dmPaperSize = c.paper;
+        dm.dmPaperWidth = c.width;
+        dm.dmPaperLength = c.length;
+        const std::string pdf = dir.Path() + "/paper" + std::to_string(c.paper) + ".pdf";
+        {
+            CDC dc;
+            ASSERT_TRUE(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, &dm));
+            EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), c.horzSize);
+            EXPECT_EQ(dc.GetDeviceCaps(VERTSIZE), c.vertSize);
+            DOCINFOA di{sizeof(DOCINFOA), "paper", pdf.c_str(), nullptr, 0};
+            ASSERT_GT(dc.StartDoc(&di), 0);
+            dc.StartPage();
+            dc.EndPage();
+            ASSERT_GT(dc.EndDoc(), 0);
+        }
+        // "W x H pts ...": the sheet in points, within the whole point Qt keeps.
+        const std::string size = InfoField(RunCommand("pdfinfo '" + pdf + "'"), "Page size");
+        const double width = std::strtod(size.c_str(), nullptr);
+        const size_t by = size.find(" x ");
+        ASSERT_NE(by, std::string::npos) << size;
+        const double length = std::strtod(size.c_str() + by + 3, nullptr);
+        EXPECT_NEAR(width, c.widthMm * 72 / 25.4, 1.0) << size;
+        EXPECT_NEAR(length, c.lengthMm * 72 / 25.4, 1.0) << size;
+    }
 }
 
 TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
