@@ -80,7 +80,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
-    CloseRun();
+    // The global application may outlive the memory blocks' table: its
+    // printer blocks are left to that table.
     if (CurrentApp() == this)
         CurrentApp() = m_pPreviousApp;
 }
