@@ -99,6 +99,8 @@ public:
         if (m_pStack->indexOf(pWidget) < 0)
             m_pStack->addWidget(pWidget);
         m_pStack->setCurrentWidget(pWidget);
+        // The keys go to what is shown, never to a window that is gone.
+        pWidget->setFocus();
         UpdateBarVisibility();
     }
 
@@ -464,8 +466,11 @@ void CFrameWnd::SetPreviewMode(std::unique_ptr<CPreviewView> pPreview)
     }
     if (!m_pPreview)
         return;
-    if (pWidget)
+    if (pWidget) {
+        if (QWidget* pPreviewWidget = m_pPreview->GetWidgetIfMade())
+            pPreviewWidget->clearFocus();
         pWidget->ForgetCentral(m_pPreview->GetWidgetIfMade());
+    }
     m_pPreview->DestroyWindow();
     m_retiredPreviews.push_back(std::move(m_pPreview));
     m_pViewActive = m_pViewBeforePreview;

@@ -172,6 +172,8 @@ TEST_F(AppWindowTest, CommandStatesFollowTheCommandTable)
                          ID_FILE_PRINT_SETUP, ID_APP_EXIT, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_APP_ABOUT})
             states[nID] = ActionFor(nID) && ActionFor(nID)->isEnabled();
         // Ctrl+N does nothing: the document stays.
+        FrameWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FrameWidget()));
         QTest::keyClick(FrameWidget(), Qt::Key_N, Qt::ControlModifier);
         MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_NEW, CN_ACCELERATOR));
         titleAfterNew = FrameWidget()->windowTitle();
@@ -329,6 +331,122 @@ TEST(DocTemplateTest, FrameThatCannotBeMadeOpensNoDocument)
     EXPECT_EQ(docTemplate.OpenDocumentFile("any.txt"), nullptr);
     EXPECT_EQ(docTemplate.GetFrame(), nullptr);
     EXPECT_EQ(AfxGetMainWnd(), pMainBefore);
+}
+
+} // namespace
+
+namespace {
+
+struct Box {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool Empty() const { return left < 0; }
+    void Add(int x, int y)
+    {
+        if (Empty()) {
+            left = right = x;
+            top = bottom = y;
+            return;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// Where the ink of a page lies, as fractions of the sheet: the sheet is the
+// box of pure white pixels (all of the image when null), ink what is darker
+// than mid grey inside it.
+QRectF InkOnSheet(const QImage& image, bool bFindSheet)
+{
+    Box sheet;
+    if (bFindSheet) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    sheet.Add(x, y);
+    } else {
+        sheet = Box{0, 0, image.width() - 1, image.height() - 1};
+    }
+    Box ink;
+    for (int y = sheet.top; y <= sheet.bottom; ++y)
+        for (int x = sheet.left; x <= sheet.right; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ink.Add(x, y);
+    if (ink.Empty())
+        return {};
+    const double w = sheet.right - sheet.left + 1;
+    const double h = sheet.bottom - sheet.top + 1;
+    return QRectF((ink.left - sheet.left) / w, (ink.top - sheet.top) / h, (ink.right - ink.left + 1) / w,
+                  (ink.bottom - ink.top + 1) / h);
+}
+
+TEST_F(AppWindowTest, PreviewPutsEveryCharacterWhereThePaperHasIt)
+{
+    // Two characters far apart: the whole grid between them must agree.
+    const std::string text = Text("sonda.txt", "\r\n\r\n    M\r\n" + std::string(30, '\n') + std::string(60, ' ') + "W\r\n");
+    QImage previewed;
+    const int status = RunLumo({text, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        QWidget* pArea = FrameWidget()->findChild<QWidget*>(QStringLiteral("previewArea"));
+        previewed = pArea->grab().toImage();
+        WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        FrameWidget()->close();
+    });
+    ASSERT_EQ(status, 0);
+    const QRectF screen = InkOnSheet(previewed, true);
+    ASSERT_FALSE(screen.isEmpty());
+    // The printed page, rasterised at about the size the preview showed it.
+    const std::string pgm = dir.Path() + "/paper";
+    const std::string command = "pdftoppm -gray -r 72 -singlefile '" + text + ".pdf' '" + pgm + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const QImage paper(QString::fromStdString(pgm + ".pgm"));
+    ASSERT_FALSE(paper.isNull());
+    const QRectF printed = InkOnSheet(paper, false);
+    // Within two preview pixels of a sheet some 500 pixels high.
+    const double tolerance = 2.0 / previewed.height();
+    EXPECT_NEAR(screen.left(), printed.left(), tolerance);
+    EXPECT_NEAR(screen.top(), printed.top(), tolerance);
+    EXPECT_NEAR(screen.right(), printed.right(), tolerance);
+    EXPECT_NEAR(screen.bottom(), printed.bottom(), tolerance);
+}
+
+TEST_F(AppWindowTest, PrintSetupChoosesThePaperTheJobIsPrintedOn)
+{
+    const std::string text = Text("bolla.txt", Report(1));
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        // Into the normal view, then File Print Setup: A5.
+        WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->reject(); });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        WhenDialogOpens([](QWidget* pDialog) {
+            EXPECT_EQ(pDialog->objectName(), QStringLiteral("printSetupDialog"));
+            auto* pPaper = pDialog->findChild<QComboBox*>(QStringLiteral("paper"));
+            pPaper->setCurrentIndex(pPaper->findText(QStringLiteral("A5"), Qt::MatchStartsWith));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        ActionFor(ID_FILE_PRINT_SETUP)->trigger();
+        Settle();
+        // Ctrl+P prints with the dialog, on that paper.
+        WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); });
+        // Offscreen there is no window manager to give the window back the keys.
+        FrameWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FrameWidget()));
+        QTest::keyClick(FrameWidget(), Qt::Key_P, Qt::ControlModifier);
+        Settle();
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+    FILE* pipe = popen(("pdfinfo '" + text + ".pdf'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096] = "";
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    const std::string info(buffer, n);
+    EXPECT_NE(info.find("420 x 595 pts (A5)"), std::string::npos) << info;
 }
 
 } // namespace

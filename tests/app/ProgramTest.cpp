@@ -175,6 +175,19 @@ TEST_F(ProgramTest, TextPathWithBlanksPrints)
     }
 }
 
+TEST_F(ProgramTest, CommandLineOfAnyLengthPrints)
+{
+    // Far beyond the 300 characters a working copy once held.
+    const std::string folder = std::string(200, 'a') + "/" + std::string(200, 'b');
+    std::filesystem::create_directories(dir.Path() + "/" + folder);
+    const std::string path = dir.Write(folder + "/bolla.txt", REPORT);
+    const ProgramResult result = Run({"/pt", path, "Lumo PDF", "1", "L", "couriernew", "n", "n", "10"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    const PdfFacts pdf = ReadPdf(path + ".pdf");
+    EXPECT_EQ(pdf.nPages, 3);
+    EXPECT_EQ(pdf.strSize, "842 x 595");
+}
+
 TEST_F(ProgramTest, BatchRunFromATerminalShowsItsProgress)
 {
     // script gives the program a terminal for its standard error.
