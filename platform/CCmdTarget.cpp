@@ -1,5 +1,11 @@
 #include "CCmdTarget.h"
 
+#include <cstring>
+
+#include "CFile.h"
+#include "MessageBox.h"
+#include "Resources.h"
+
 namespace {
 
 UINT& CurrentCommand()
@@ -42,7 +48,14 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI, BOOL bQueryOnly)
             if (bQueryOnly)
                 return TRUE;
             const CurrentCommandScope scope(nID);
-            entry.pfn(this, nID, reinterpret_cast<LPARAM>(pCmdUI));
+            try {
+                entry.pfn(this, nID, reinterpret_cast<LPARAM>(pCmdUI));
+            } catch (const CFileException& e) {
+                // A file that fails under a command (removed, unreadable)
+                // ends that command, not the program.
+                AfxMessageBox(AfxLoadString(AFX_IDP_FILE_ERROR) + e.m_strFileName + ": " +
+                              std::strerror(static_cast<int>(e.m_lOsError)));
+            }
             return TRUE;
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CDC.h"
+#include "CFile.h"
 #include "CDocument.h"
 #include "CFrameWnd.h"
 #include "CPrintInfo.h"
@@ -27,7 +28,11 @@ void PaintView(CView& view, QPainter& painter)
     CDC dc;
     dc.Attach(AfxCreatePainterDC(&painter, dpi, dpi, screen, DT_RASDISPLAY));
     view.OnPrepareDC(&dc, nullptr);
-    view.OnDraw(&dc);
+    // A paint cannot report a text that fails: the next job does.
+    try {
+        view.OnDraw(&dc);
+    } catch (const CFileException&) {
+    }
 }
 
 class ViewWidget : public QWidget {

@@ -126,6 +126,11 @@ CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
     return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(lpszFileName);
 }
 
+void AfxSetArgs(int argc, char** argv)
+{
+    RunArgs() = Args{argc, argv};
+}
+
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 {
     const int argc = RunArgs().argc;
@@ -148,11 +153,14 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo: {
         m_nCmdShow = SW_HIDE;
-        if (OpenDocumentFile(rCmdInfo.m_strFileName)) {
-            m_pCmdInfo = &rCmdInfo;
-            SendMessageA(m_pMainWnd, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
-            m_pCmdInfo = nullptr;
+        // Without its window the job cannot be printed: say so.
+        if (!OpenDocumentFile(rCmdInfo.m_strFileName) || !m_pMainWnd) {
+            AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
+            return FALSE;
         }
+        m_pCmdInfo = &rCmdInfo;
+        SendMessageA(m_pMainWnd, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        m_pCmdInfo = nullptr;
         return FALSE;
     }
     case CCommandLineInfo::FileDDE:
@@ -250,7 +258,7 @@ void CWinApp::CloseRun()
 
 int AfxWinMain(int argc, char** argv)
 {
-    RunArgs() = Args{argc, argv};
+    AfxSetArgs(argc, argv);
     AfxSetCommandLineArgs(argc, argv);
     AfxClearQuit();
     AfxClearRunStatus();

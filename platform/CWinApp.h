@@ -81,5 +81,6 @@ CWinApp* AfxGetApp();
 // returns its exit status. Can run again in the same process.
 int AfxWinMain(int argc, char** argv);
 // The arguments of the run, as the C run-time split them.
+void AfxSetArgs(int argc, char** argv);
 int AfxGetArgc();
 char** AfxGetArgv();

@@ -83,7 +83,9 @@ inline constexpr UINT AFX_IDS_APP_TITLE = 57344;
 inline constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr UINT AFX_IDS_PREVIEW_CLOSE = 61445;
 inline constexpr UINT AFX_IDS_PREVIEWPAGEDESC = 61508;
+inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
 inline constexpr UINT AFX_IDP_FAILED_TO_START_PRINT = 61702;
+inline constexpr UINT AFX_IDP_FILE_ERROR = 61703;
 inline constexpr UINT AFX_IDP_UNREG_DONE = 61707;
 inline constexpr UINT AFX_IDP_UNREG_FAILURE = 61708;
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CFile.h"
 #include "CFrameWnd.h"
 #include "CPrintInfo.h"
 #include "CWinApp.h"
@@ -115,7 +116,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
-        Refresh();
+        // A text that fails now is reported by the next command on it.
+        try {
+            Refresh();
+        } catch (const CFileException&) {
+        }
     }
 
     void scrollContentsBy(int, int) override { viewport()->update(); }

@@ -9,5 +9,3 @@ inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDI_DOCUMENT = 129;
 // The About box.
 inline constexpr UINT IDD_ABOUTBOX = 100;
-// Where the framework's "failed to create" message lives.
-inline constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;

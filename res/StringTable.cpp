@@ -37,6 +37,7 @@ constexpr AFX_STRINGRES STRINGS[] = {
     {AFX_IDS_PREVIEWPAGEDESC, "Page %u\nPages %u-%u\n"},
     {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
     {AFX_IDP_FAILED_TO_START_PRINT, "Could not start print job."},
+    {AFX_IDP_FILE_ERROR, "A file could not be read: "},
     {AFX_IDP_UNREG_DONE, "System registry entries have been removed and the INI file (if any) was deleted."},
     {AFX_IDP_UNREG_FAILURE, "Not all of the system registry entries (or INI file) were removed."},
 };

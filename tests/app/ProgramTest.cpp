@@ -115,6 +115,14 @@ TEST_F(ProgramTest, BatchPrintWritesThePdfBesideTheText)
     }
 }
 
+TEST_F(ProgramTest, PrinterStepThenBatchPrintOnTheNewDefault)
+{
+    // The stored landscape of the named printer is the job's: the job takes it.
+    const ProgramResult result = Run({"/p", "/px", "bolla.txt", "Lumo PDF", "1", "L"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_EQ(ReadPdf(text + ".pdf").strSize, "842 x 595");
+}
+
 TEST_F(ProgramTest, PrintToThePdfPrinterByName)
 {
     const ProgramResult result = Run({"/pt", "bolla.txt", "lumo pdf", "driver", "port"});
@@ -139,6 +147,8 @@ TEST_F(ProgramTest, FailuresAreReportedAndEndNonZeroWithoutAPdf)
         {{"/p", "bolla.txt", "1", "P", "couriernew", "n", "n", "0"}, {"Lumo: dimensione Font = 0"}},
         // The framework prints; the view's words take "-p" as the text.
         {{"-p", "bolla.txt"}, {"Lumo: apertura file fallita: -p"}},
+        // The usage text's order takes the printer for the file.
+        {{"/px", "Laser Jet III", "bolla.txt"}, {"Lumo: apertura file fallita"}},
         {{"/pt", "bolla.txt", "nessuna", "driver", "port"},
          {"Lumo: Stampante errata: nessuna", "Could not start print job."}},
     };
