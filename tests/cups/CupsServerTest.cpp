@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/CommandLine.h"
 #include "platform/SystemPrinterStore.h"
@@ -150,4 +152,14 @@ void CupsServerTest::MakeServerDefaultQueue(const std::string& strQueue)
     ASSERT_EQ(r.nStatus, 0) << r.strOutput;
     r = RunTool({"lpadmin", "-d", strQueue});
     ASSERT_EQ(r.nStatus, 0) << r.strOutput;
+}
+
+bool WaitForQueueEmpty(const std::string& strQueue)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (RunTool({"lpstat", "-o", strQueue}).strOutput.empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }

@@ -23,6 +23,9 @@ struct ToolResult {
 // environment, and waits for it.
 ToolResult RunTool(const std::vector<std::string>& args);
 
+// Waits up to half a minute for a queue to have no job left.
+bool WaitForQueueEmpty(const std::string& strQueue);
+
 class CupsServerTest : public ::testing::Test {
 protected:
     // Refuses to run unless the environment points at the private server,

@@ -45,16 +45,6 @@ int JobAttribute(int nJob, const char* pszName)
     return value;
 }
 
-bool WaitForQueueEmpty(const std::string& strQueue)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (RunTool({"lpstat", "-o", strQueue}).strOutput.empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 TEST_F(PrinterJobCupsTest, CopiesAndLandscapeReachTheQueue)
 {
     const int nBefore = LastJob("q1");

@@ -48,16 +48,6 @@ Job LastJob(const std::string& strQueue)
     return last;
 }
 
-bool WaitForQueueEmpty(const std::string& strQueue)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (RunTool({"lpstat", "-o", strQueue}).strOutput.empty())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 // The document the spooler kept for a job, as pdfinfo describes it.
 std::string SpooledPdfInfo(int nJob)
 {

@@ -58,6 +58,24 @@ public:
         return glyphs;
     }
 
+    // Reads a BMP file into the view, places it with these words and paints
+    // page 1: the call that drew the bitmap, null when none did.
+    const RecordedCall* PlaceBitmap(const std::string& bytes, int x, int y, int cx, int cy)
+    {
+        const std::string path = dir.Write("form.bmp", bytes);
+        CFile file;
+        if (!file.Open(path.c_str(), CFile::modeRead) || !view.m_dib.ReadBmp(&file))
+            return nullptr;
+        view.m_nBmpX = x;
+        view.m_nBmpY = y;
+        view.m_nBmpCx = cx;
+        view.m_nBmpCy = cy;
+        Paint(1);
+        const auto it = std::find_if(calls.begin(), calls.end(),
+                                     [](const RecordedCall& call) { return call.op == RecordedCall::stretchDIBits; });
+        return it == calls.end() ? nullptr : &*it;
+    }
+
     TempDir dir;
     CCartaView view;
     CPrintInfo info;
@@ -258,18 +276,8 @@ TEST(PagePainterTest, BitmapPlacement)
         f.height = c.height;
         f.xPelsPerMeter = c.xppm;
         f.yPelsPerMeter = c.yppm;
-        const std::string path = p.dir.Write("form.bmp", bmp::Make(f).bytes);
-        CFile file;
-        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
-        ASSERT_TRUE(p.view.m_dib.ReadBmp(&file)) << c.name;
-        p.view.m_nBmpX = c.x;
-        p.view.m_nBmpY = c.y;
-        p.view.m_nBmpCx = c.cx;
-        p.view.m_nBmpCy = c.cy;
-        p.Paint(1);
-        const auto it = std::find_if(p.calls.begin(), p.calls.end(),
-                                     [](const RecordedCall& call) { return call.op == RecordedCall::stretchDIBits; });
-        ASSERT_NE(it, p.calls.end()) << c.name;
+        const RecordedCall* it = p.PlaceBitmap(bmp::Make(f).bytes, c.x, c.y, c.cx, c.cy);
+        ASSERT_NE(it, nullptr) << c.name;
         EXPECT_EQ(it->pt.x, c.origin.x) << c.name;
         EXPECT_EQ(it->pt.y, c.origin.y) << c.name;
         EXPECT_EQ(it->size.cx, c.extent.cx) << c.name;
@@ -329,18 +337,8 @@ TEST(PagePainterTest, BitmapPlacementBeyond32Bits)
     };
     for (const Case& c : cases) {
         Painter p("X\r\n");
-        const std::string path = p.dir.Write("form.bmp", c.bytes);
-        CFile file;
-        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
-        ASSERT_TRUE(p.view.m_dib.ReadBmp(&file)) << c.name;
-        p.view.m_nBmpX = c.x;
-        p.view.m_nBmpY = c.y;
-        p.view.m_nBmpCx = c.cx;
-        p.view.m_nBmpCy = c.cy;
-        p.Paint(1);
-        const auto it = std::find_if(p.calls.begin(), p.calls.end(),
-                                     [](const RecordedCall& call) { return call.op == RecordedCall::stretchDIBits; });
-        ASSERT_NE(it, p.calls.end()) << c.name;
+        const RecordedCall* it = p.PlaceBitmap(c.bytes, c.x, c.y, c.cx, c.cy);
+        ASSERT_NE(it, nullptr) << c.name;
         EXPECT_EQ(it->pt.x, c.origin.x) << c.name;
         EXPECT_EQ(it->pt.y, c.origin.y) << c.name;
         EXPECT_EQ(it->size.cx, c.extent.cx) << c.name;
