@@ -3,6 +3,7 @@
 // and hands output to its device in device units.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -23,7 +24,9 @@ struct RealizedFont {
     double ascent = 0.0;  // device units, stretched
     double cell = 0.0;    // cell height, device units
     double advance = 0.0; // column width, device units
+    double maxWidth = 0.0; // widest character, device units, stretched
     bool fixedPitch = true;
+    QByteArray face;      // the family really obtained, as GetTextFaceA reports it
 };
 
 // Realizes a logical font at these device units per logical unit.

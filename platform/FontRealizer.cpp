@@ -77,7 +77,11 @@ const RealizedFont& AfxRealizeFont(const LOGFONTA& lf, double unitsX, double uni
     real.ascent = metrics.ascent() * real.sy;
     real.cell = cell;
     real.advance = advance;
-    real.fixedPitch = QFontInfo(font).fixedPitch();
+    // What the metrics calls report is found once, here, not at every page.
+    const QFontInfo info(font);
+    real.fixedPitch = info.fixedPitch();
+    real.face = info.family().toUtf8();
+    real.maxWidth = metrics.maxWidth() * real.sx;
     return cache.emplace(key, real).first->second;
 }
 
@@ -90,7 +94,6 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
     const double ux = AfxUnitsX(*dc);
     const double uy = AfxUnitsY(*dc);
     const RealizedFont& real = AfxRealizeFont(lf, ux, uy);
-    const QFontMetricsF metrics(real.font);
     TEXTMETRICA tm{};
     tm.tmHeight = std::lround(real.cell / uy);
     tm.tmAscent = std::lround(real.ascent / uy);
@@ -98,7 +101,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
     tm.tmInternalLeading = std::max(0L, tm.tmHeight - std::lround(real.font.pixelSize() * real.sy / uy));
     tm.tmExternalLeading = 0;
     tm.tmAveCharWidth = dc->nAveCharWidthOverride > 0 ? dc->nAveCharWidthOverride : std::lround(real.advance / ux);
-    tm.tmMaxCharWidth = std::lround(metrics.maxWidth() * real.sx / ux);
+    tm.tmMaxCharWidth = std::lround(real.maxWidth / ux);
     tm.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
     tm.tmDigitizedAspectX = std::lround(dc->DpiX());
     tm.tmDigitizedAspectY = std::lround(dc->DpiY());
@@ -122,7 +125,7 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName)
     if (!dc || !GetLogFont(dc->hFont, &lf) || c <= 0 || !lpName)
         return 0;
     const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*dc), AfxUnitsY(*dc));
-    const QByteArray face = QFontInfo(real.font).family().toUtf8();
+    const QByteArray& face = real.face;
     const int n = std::min<int>(static_cast<int>(face.size()), c - 1);
     std::memcpy(lpName, face.constData(), static_cast<size_t>(n));
     lpName[n] = '\0';
