@@ -79,8 +79,16 @@ void CView::OnFilePrint()
         }
     }
 
+    const BOOL bFailedBefore = AfxFailureRecorded();
     if (!OnPreparePrinting(&printInfo)) {
-        // A job the run was started for and did not print is a failure.
+        // A job the run was started for and did not print is a failure, and
+        // one that nothing has explained yet is said to be one.
+        if (printInfo.m_bDirect && !bFailedBefore && !AfxFailureRecorded()) {
+            const CString strReason = LastErrorText();
+            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+            if (!strReason.IsEmpty())
+                AfxWriteWarning(strReason);
+        }
         if (printInfo.m_bDirect)
             AfxRecordFailure();
         return;
@@ -125,6 +133,7 @@ void CView::OnFilePrint()
     CPrintProgress progress(AfxGetMainWnd(), strTitle);
     BOOL bError = FALSE;
     BOOL bPrinterError = FALSE;
+    CString strPrinterError;
     for (printInfo.m_nCurPage = nStartPage; printInfo.m_nCurPage != nEndPage; printInfo.m_nCurPage += nStep) {
         OnPrepareDC(&dcPrint, &printInfo);
         if (!printInfo.m_bContinuePrinting)
@@ -132,12 +141,14 @@ void CView::OnFilePrint()
         progress.SetPage(printInfo.m_nCurPage);
         if (dcPrint.StartPage() <= 0) {
             bError = bPrinterError = TRUE;
+            strPrinterError = LastErrorText();
             break;
         }
         OnPrepareDC(&dcPrint, &printInfo);
         OnPrint(&dcPrint, &printInfo);
         if (dcPrint.EndPage() <= 0) {
             bError = bPrinterError = TRUE;
+            strPrinterError = LastErrorText();
             break;
         }
         // As between the pages of a real job: messages run, and a quit
@@ -147,8 +158,10 @@ void CView::OnFilePrint()
             break;
         }
     }
-    if (!bError && dcPrint.EndDoc() <= 0)
+    if (!bError && dcPrint.EndDoc() <= 0) {
         bError = bPrinterError = TRUE;
+        strPrinterError = LastErrorText();
+    }
     if (bError)
         dcPrint.AbortDoc();
     progress.Finish();
@@ -156,7 +169,7 @@ void CView::OnFilePrint()
     dcPrint.Detach();
 
     if (bPrinterError)
-        AfxMessageBox(LastErrorText().IsEmpty() ? AfxLoadString(AFX_IDP_FAILED_TO_START_PRINT) : LastErrorText());
+        AfxMessageBox(strPrinterError.IsEmpty() ? AfxLoadString(AFX_IDP_FAILED_TO_START_PRINT) : strPrinterError);
     else if (bError && !progress.IsCancelled())
         AfxRecordFailure();
 }

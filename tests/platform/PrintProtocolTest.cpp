@@ -164,13 +164,20 @@ TEST_F(PrintProtocolTest, PageRangeIsClampedToTheDocumentsPages)
     }
 }
 
-TEST_F(PrintProtocolTest, RefusedPreparationEndsTheJobSilently)
+TEST_F(PrintProtocolTest, RefusedPreparationEndsTheJob)
 {
+    // From the menu: the user cancelled, nothing more to say.
     view.bPrepares = FALSE;
-    PrintDirect();
+    view.OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr);
     EXPECT_EQ(view.log, Log{"prepare"});
     EXPECT_TRUE(messages.Boxes().empty());
-    // A batch job that did not print is a failure of the run.
+    EXPECT_EQ(AfxGetExitStatus(), 0);
+
+    // The job the run was started for: a failure, said once.
+    view.log.clear();
+    PrintDirect();
+    EXPECT_EQ(view.log, Log{"prepare"});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Could not start print job."});
     EXPECT_EQ(AfxGetExitStatus(), 1);
 }
 
