@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "CWnd.h"
-#include "DeviceBackend.h"
+#include "PainterDevice.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
@@ -21,11 +21,30 @@ HGDIOBJ CGdiObject::Detach()
     return h;
 }
 
+namespace {
+
+// Wrappers that stand for a font handle without owning it.
+struct BorrowedFont : CFont {
+    ~BorrowedFont() override { Detach(); }
+};
+
+std::map<HFONT, std::unique_ptr<BorrowedFont>>& FontWrappers()
+{
+    static std::map<HFONT, std::unique_ptr<BorrowedFont>> wrappers;
+    return wrappers;
+}
+
+} // namespace
+
 BOOL CGdiObject::DeleteObject()
 {
     if (!m_hObject)
         return FALSE;
-    return ::DeleteObject(Detach());
+    // A wrapper of a deleted handle must never stand for a later object
+    // that happens to get the same handle.
+    HGDIOBJ h = Detach();
+    FontWrappers().erase(h);
+    return ::DeleteObject(h);
 }
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight, BYTE bItalic,
@@ -40,14 +59,9 @@ CFont* CFont::FromHandle(HFONT hFont)
 {
     if (!hFont)
         return nullptr;
-    // Wrappers that stand for a handle without owning it.
-    struct Borrowed : CFont {
-        ~Borrowed() override { Detach(); }
-    };
-    static std::map<HFONT, std::unique_ptr<Borrowed>> wrappers;
-    auto& wrapper = wrappers[hFont];
+    auto& wrapper = FontWrappers()[hFont];
     if (!wrapper) {
-        wrapper = std::make_unique<Borrowed>();
+        wrapper = std::make_unique<BorrowedFont>();
         wrapper->m_hObject = hFont;
     }
     return wrapper.get();

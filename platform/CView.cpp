@@ -13,7 +13,7 @@
 #include "CDocument.h"
 #include "CFrameWnd.h"
 #include "CPrintInfo.h"
-#include "DeviceBackend.h"
+#include "PainterDevice.h"
 #include "QtApplication.h"
 
 namespace {

@@ -1,36 +1,83 @@
 // Inside the seam: what a device context handle stands for. A context keeps
-// the state the graphics calls set (mapping mode, font, colours, palette)
-// and hands output to its device in device units.
+// the state the graphics calls set (mapping mode, font, colours, palette),
+// carries the calls out in its virtual members (a test's recording context
+// overrides them), and hands output to its device in device units through
+// a few primitives: glyph runs, filled rectangles, bitmaps. Qt-free: the
+// printer's devices need no windowing system.
 #pragma once
 
-#include <QByteArray>
-#include <QColor>
-#include <QFont>
-#include <QImage>
-#include <QPointF>
-#include <QRectF>
-#include <QString>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DeviceContext.h"
 
-// A logical font made real for one device scale: the Qt font and the
-// horizontal and vertical stretch that give exactly the requested cell.
-struct RealizedFont {
-    QFont font;
-    double sx = 1.0;
-    double sy = 1.0;
-    double ascent = 0.0;  // device units, stretched
-    double cell = 0.0;    // cell height, device units
-    double advance = 0.0; // column width, device units
-    double maxWidth = 0.0; // widest character, device units, stretched
-    bool fixedPitch = true;
-    QByteArray face;      // the family really obtained, as GetTextFaceA reports it
+class CFontFace;
+
+struct DPOINT {
+    double x = 0, y = 0;
 };
 
-// Realizes a logical font at these device units per logical unit.
-const RealizedFont& AfxRealizeFont(const LOGFONTA& lf, double unitsX, double unitsY);
+struct DSIZE {
+    double cx = 0, cy = 0;
+};
+
+struct DRECT {
+    double x = 0, y = 0, cx = 0, cy = 0;
+};
+
+// A logical font made real for one device scale, from its font file's own
+// metrics: the em and the horizontal stretch that give exactly the requested
+// cell height and width. Device units throughout.
+struct RealizedFont {
+    const CFontFace* pFace = nullptr;
+    double emSize = 0;     // the font's em
+    double hScale = 1;     // horizontal stretch of the face's own advance
+    double ascent = 0;     // from the cell's top to the baseline
+    double cell = 0;       // cell height
+    double advance = 0;    // column width
+    double maxWidth = 0;   // widest character, stretched
+    double underlinePosition = 0;  // below the baseline
+    double underlineThickness = 0;
+    int nWeight = 400;
+    bool bItalic = false;
+    bool bUnderline = false;
+    bool bStrikeOut = false;
+    BYTE nCharSet = 1;
+};
+
+// Realizes a logical font at these device units per logical unit. Null when
+// the machine has no font at all.
+std::shared_ptr<const RealizedFont> AfxRealizeFont(const LOGFONTA& lf, double unitsX, double unitsY);
+
+// One glyph of a face and the character it shows.
+struct DEVGLYPH {
+    unsigned nGlyph;
+    char32_t ch;
+};
+
+// Glyphs of one face side by side, one column each, on one baseline.
+struct GLYPHRUN {
+    const CFontFace* pFace = nullptr;
+    double emSize = 0;
+    double hScale = 1;     // this face's stretch to the column width
+    double x = 0;          // left edge of the first column
+    double baseline = 0;
+    double advance = 0;    // column width
+    const DEVGLYPH* pGlyphs = nullptr;
+    size_t nGlyphs = 0;
+};
+
+// A packed bitmap as the caller holds it, and the part of it to draw.
+struct DIBSOURCE {
+    const BITMAPINFO* pInfo = nullptr;
+    size_t cbInfo = 0;
+    const void* pBits = nullptr;
+    size_t cbBits = 0;
+    int xSrc = 0, ySrc = 0, cxSrc = 0, cySrc = 0; // rows counted from the bottom
+    bool bMirrorX = false;  // the destination runs backwards on the device
+    bool bMirrorY = false;
+};
 
 struct DeviceContext {
     virtual ~DeviceContext() = default;
@@ -38,22 +85,22 @@ struct DeviceContext {
     // The device: resolution, printable area and the sheet around it.
     virtual double DpiX() const = 0;
     virtual double DpiY() const = 0;
-    virtual QSizeF PrintableSize() const = 0; // device units
-    virtual QSizeF PrintableSizeMm() const { return PrintableSize() * 25.4 / DpiX(); }
-    virtual QSizeF PhysicalSize() const { return PrintableSize(); }
-    virtual QPointF PhysicalOffset() const { return {}; }
+    virtual DSIZE PrintableSize() const = 0; // device units
+    virtual DSIZE PrintableSizeMm() const;
+    virtual DSIZE PhysicalSize() const { return PrintableSize(); }
+    virtual DPOINT PhysicalOffset() const { return {}; }
     virtual int Technology() const { return DT_RASPRINTER; }
 
-    // Output, in device units from the top-left of the printable area.
-    virtual void DrawText(const QPointF& cellTopLeft, const QString& text, const RealizedFont& font, bool bOpaque) = 0;
-    virtual void DrawImage(const QRectF& target, const QImage& image) = 0;
-    // Draws whatever output is still gathered.
-    virtual void Flush() {}
-
-    // A recording context keeps the calls made on it.
-    virtual std::vector<RecordedCall>* Log() { return nullptr; }
-    // A context whose output goes nowhere: text and bitmaps are not even prepared.
-    virtual bool Discards() const { return false; }
+    // The graphics calls, in logical units.
+    virtual int SetMapMode(int iMode);
+    virtual HGDIOBJ SelectFont(HGDIOBJ hFont);
+    virtual int SetBkMode(int iMode);
+    virtual COLORREF SetTextColor(COLORREF color);
+    virtual BOOL TextOut(int x, int y, LPCSTR lpString, int c);
+    virtual BOOL GetTextMetrics(TEXTMETRICA& tm);
+    virtual int StretchDIBits(int xDest, int yDest, int cxDest, int cyDest, const DIBSOURCE& source);
+    virtual HPALETTE SelectPalette(HPALETTE hPal, BOOL bForceBkgd);
+    virtual UINT RealizePalette();
 
     // Print jobs, on printer contexts only.
     virtual int StartDoc(const DOCINFOA*) { return -1; }
@@ -62,6 +109,22 @@ struct DeviceContext {
     virtual int EndDoc() { return -1; }
     virtual int AbortDoc() { return -1; }
     virtual BOOL Reset(const DEVMODEA&) { return FALSE; }
+    // What the user is told of a job that went to a print server
+    // ("request id is q1-42 (1 file(s))"); empty otherwise.
+    virtual std::string Receipt() const { return {}; }
+
+    // Output, in device units from the top-left of the printable area.
+    virtual void DrawGlyphs(const GLYPHRUN& run, COLORREF color) = 0;
+    virtual void FillRect(const DRECT& rect, COLORREF color) = 0;
+    virtual void DrawDib(const DRECT& target, const DIBSOURCE& source) = 0;
+    // Draws whatever output is still gathered.
+    virtual void Flush() {}
+
+    // The font selected, made real for the mapping mode; null without fonts.
+    const RealizedFont* Font();
+    DPOINT ToDevice(double x, double y) const;
+    double UnitsX() const;
+    double UnitsY() const;
 
     int nMapMode = MM_TEXT;
     POINT viewportOrg{0, 0};
@@ -70,14 +133,11 @@ struct DeviceContext {
     int nBkMode = OPAQUE;
     COLORREF crText = RGB(0, 0, 0);
     COLORREF crBk = RGB(255, 255, 255);
-    int nAveCharWidthOverride = 0;
-};
 
-// Device units per logical unit, horizontally and vertically, in the
-// context's mapping mode.
-double AfxUnitsX(const DeviceContext& dc);
-double AfxUnitsY(const DeviceContext& dc);
-QColor AfxColor(COLORREF color);
+private:
+    // Chosen when the font or the mapping mode changes, not per character.
+    std::shared_ptr<const RealizedFont> m_pFont;
+};
 
 // Takes ownership of a context until DeleteDC and returns its handle.
 HDC AfxAddDC(std::unique_ptr<DeviceContext> dc);
@@ -85,8 +145,3 @@ HDC AfxAddDC(std::unique_ptr<DeviceContext> dc);
 // already deleted. Every graphics call looks its handle up here before it
 // touches the context: a stale handle is a failed call, never a use after free.
 DeviceContext* AfxFindDC(HDC hdc);
-
-// A context over a painter the caller owns (a window, a preview page),
-// with that device's resolution and printable size.
-HDC AfxCreatePainterDC(class QPainter* painter, double dpiX, double dpiY, const QSizeF& printable,
-                       int technology = DT_RASDISPLAY);

@@ -1,18 +1,17 @@
-// The graphics calls on a device context: state, coordinates, text, bitmaps
-// and palettes. Output goes to the context's device in device units.
-#include <QByteArray>
-#include <QImage>
-#include <QTransform>
+// The graphics calls on a device context: each looks its handle up and asks
+// the context, whose members keep the state and hand output to the device
+// in device units.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "Charset.h"
 #include "DeviceBackend.h"
+#include "FontFace.h"
 #include "GdiObject.h"
 #include "HandleTable.h"
-#include "QtApplication.h"
 
 namespace {
 
@@ -26,18 +25,6 @@ double UnitsPerLogical(int nMapMode, double dpi)
     case MM_TWIPS: return dpi / 1440.0;
     default: return 1.0;
     }
-}
-
-QPointF ToDevice(const DeviceContext& dc, double x, double y)
-{
-    const double dy = dc.nMapMode == MM_TEXT ? y : -y;
-    return {dc.viewportOrg.x + x * AfxUnitsX(dc), dc.viewportOrg.y + dy * AfxUnitsY(dc)};
-}
-
-void Record(DeviceContext& dc, RecordedCall call)
-{
-    if (auto* log = dc.Log())
-        log->push_back(std::move(call));
 }
 
 // The number of colour-table entries and bytes of a packed bitmap, as far as
@@ -59,26 +46,6 @@ size_t ImageBytes(const BITMAPINFOHEADER& bih)
     return stride * static_cast<size_t>(std::abs(bih.biHeight));
 }
 
-// Decodes the bitmap with Qt's own BMP reader from a file image rebuilt in memory.
-QImage DecodeDib(const void* lpBits, size_t nBits, const BITMAPINFO* lpbmi, size_t nInfo)
-{
-    const size_t nOffset = 14 + nInfo;
-    QByteArray file(static_cast<qsizetype>(nOffset + nBits), '\0');
-    auto put32 = [&](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            file[static_cast<qsizetype>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<DWORD>(file.size()));
-    put32(10, static_cast<DWORD>(nOffset));
-    std::memcpy(file.data() + 14, lpbmi, nInfo);
-    std::memcpy(file.data() + nOffset, lpBits, nBits);
-    QImage image;
-    image.loadFromData(file, "BMP");
-    return image;
-}
-
 CHandleTable<DeviceContext>& Contexts()
 {
     static CHandleTable<DeviceContext> contexts;
@@ -86,6 +53,185 @@ CHandleTable<DeviceContext>& Contexts()
 }
 
 } // namespace
+
+DSIZE DeviceContext::PrintableSizeMm() const
+{
+    const DSIZE size = PrintableSize();
+    return {size.cx * 25.4 / DpiX(), size.cy * 25.4 / DpiY()};
+}
+
+double DeviceContext::UnitsX() const
+{
+    return UnitsPerLogical(nMapMode, DpiX());
+}
+
+double DeviceContext::UnitsY() const
+{
+    return UnitsPerLogical(nMapMode, DpiY());
+}
+
+DPOINT DeviceContext::ToDevice(double x, double y) const
+{
+    const double dy = nMapMode == MM_TEXT ? y : -y;
+    return {viewportOrg.x + x * UnitsX(), viewportOrg.y + dy * UnitsY()};
+}
+
+const RealizedFont* DeviceContext::Font()
+{
+    if (!m_pFont) {
+        LOGFONTA lf{};
+        if (GetLogFont(hFont, &lf))
+            m_pFont = AfxRealizeFont(lf, UnitsX(), UnitsY());
+    }
+    return m_pFont.get();
+}
+
+int DeviceContext::SetMapMode(int iMode)
+{
+    if (iMode < MM_TEXT || iMode > MM_TWIPS)
+        return 0;
+    const int previous = nMapMode;
+    if (iMode != nMapMode)
+        m_pFont.reset();
+    nMapMode = iMode;
+    return previous;
+}
+
+HGDIOBJ DeviceContext::SelectFont(HGDIOBJ h)
+{
+    HGDIOBJ previous = hFont;
+    if (h != hFont)
+        m_pFont.reset();
+    hFont = h;
+    return previous;
+}
+
+int DeviceContext::SetBkMode(int iMode)
+{
+    if (iMode != TRANSPARENT && iMode != OPAQUE)
+        return 0;
+    const int previous = nBkMode;
+    nBkMode = iMode;
+    return previous;
+}
+
+COLORREF DeviceContext::SetTextColor(COLORREF color)
+{
+    const COLORREF previous = crText;
+    crText = color;
+    return previous;
+}
+
+BOOL DeviceContext::TextOut(int x, int y, LPCSTR lpString, int c)
+{
+    const RealizedFont* pFont = Font();
+    if (!pFont)
+        return FALSE;
+    const DPOINT cell = ToDevice(x, y);
+    if (nBkMode == OPAQUE)
+        FillRect({cell.x, cell.y, pFont->advance * c, pFont->cell}, crBk);
+
+    // Every byte one column; a character the face lacks comes from another
+    // monospaced face, in its own run but in its own column all the same.
+    const CFontFace& face = *pFont->pFace;
+    std::vector<DEVGLYPH> glyphs;
+    glyphs.reserve(static_cast<size_t>(c));
+    const CFontFace* pRunFace = &face;
+    int nRunStart = 0;
+    auto flush = [&](int nEnd) {
+        if (glyphs.empty())
+            return;
+        GLYPHRUN run;
+        run.pFace = pRunFace;
+        run.emSize = pFont->emSize;
+        run.hScale = pRunFace == &face ? pFont->hScale
+                                       : pFont->advance / (pRunFace->Advance() * pFont->emSize / pRunFace->UnitsPerEm());
+        run.x = cell.x + nRunStart * pFont->advance;
+        run.baseline = cell.y + pFont->ascent;
+        run.advance = pFont->advance;
+        run.pGlyphs = glyphs.data();
+        run.nGlyphs = glyphs.size();
+        DrawGlyphs(run, crText);
+        glyphs.clear();
+        nRunStart = nEnd;
+    };
+    for (int i = 0; i < c; ++i) {
+        const char32_t ch = DecodeCharsetByte(pFont->nCharSet, static_cast<BYTE>(lpString[i]));
+        const CFontFace& glyphFace = face.ForChar(ch, pFont->nWeight, pFont->bItalic);
+        if (&glyphFace != pRunFace) {
+            flush(i);
+            pRunFace = &glyphFace;
+        }
+        glyphs.push_back({glyphFace.Glyph(ch), ch});
+    }
+    flush(c);
+
+    if (pFont->bUnderline)
+        FillRect({cell.x, cell.y + pFont->ascent + pFont->underlinePosition, pFont->advance * c,
+                  pFont->underlineThickness},
+                 crText);
+    if (pFont->bStrikeOut)
+        FillRect({cell.x, cell.y + pFont->ascent * 0.65, pFont->advance * c, pFont->underlineThickness}, crText);
+    return TRUE;
+}
+
+BOOL DeviceContext::GetTextMetrics(TEXTMETRICA& out)
+{
+    LOGFONTA lf{};
+    const RealizedFont* pFont = Font();
+    if (!pFont || !GetLogFont(hFont, &lf))
+        return FALSE;
+    const double ux = UnitsX();
+    const double uy = UnitsY();
+    TEXTMETRICA tm{};
+    tm.tmHeight = std::lround(pFont->cell / uy);
+    tm.tmAscent = std::lround(pFont->ascent / uy);
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    tm.tmInternalLeading = std::max(0L, tm.tmHeight - std::lround(pFont->emSize / uy));
+    tm.tmExternalLeading = 0;
+    tm.tmAveCharWidth = std::lround(pFont->advance / ux);
+    tm.tmMaxCharWidth = std::lround(pFont->maxWidth / ux);
+    tm.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
+    tm.tmDigitizedAspectX = std::lround(DpiX());
+    tm.tmDigitizedAspectY = std::lround(DpiY());
+    tm.tmFirstChar = 0x20;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = 0x1F;
+    tm.tmBreakChar = 0x20;
+    tm.tmItalic = lf.lfItalic;
+    tm.tmUnderlined = lf.lfUnderline;
+    tm.tmStruckOut = lf.lfStrikeOut;
+    tm.tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE | FF_MODERN;
+    tm.tmCharSet = lf.lfCharSet;
+    out = tm;
+    return TRUE;
+}
+
+int DeviceContext::StretchDIBits(int xDest, int yDest, int cxDest, int cyDest, const DIBSOURCE& source)
+{
+    const DPOINT a = ToDevice(xDest, yDest);
+    // The far corner may lie beyond the 32-bit range: it is found in doubles.
+    const DPOINT b = ToDevice(static_cast<double>(xDest) + cxDest, static_cast<double>(yDest) + cyDest);
+    DIBSOURCE drawn = source;
+    // A destination that runs backwards on the device mirrors the picture.
+    drawn.bMirrorX = b.x < a.x;
+    drawn.bMirrorY = b.y < a.y;
+    DrawDib({std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)}, drawn);
+    return source.cySrc;
+}
+
+HPALETTE DeviceContext::SelectPalette(HPALETTE hPal, BOOL /*bForceBkgd*/)
+{
+    HPALETTE previous = hPalette;
+    hPalette = hPal;
+    return previous;
+}
+
+UINT DeviceContext::RealizePalette()
+{
+    // Every device here shows true colour: each entry maps as it is.
+    return GetPaletteEntries(hPalette, 0, 256, nullptr);
+}
 
 HDC AfxAddDC(std::unique_ptr<DeviceContext> dc)
 {
@@ -107,31 +253,10 @@ BOOL DeleteDC(HDC hdc)
     return Contexts().Remove(hdc);
 }
 
-double AfxUnitsX(const DeviceContext& dc)
-{
-    return UnitsPerLogical(dc.nMapMode, dc.DpiX());
-}
-
-double AfxUnitsY(const DeviceContext& dc)
-{
-    return UnitsPerLogical(dc.nMapMode, dc.DpiY());
-}
-
-QColor AfxColor(COLORREF color)
-{
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
-}
-
 int SetMapMode(HDC hdc, int iMode)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc || iMode < MM_TEXT || iMode > MM_TWIPS)
-        return 0;
-    Record(*dc, RecordedCall(RecordedCall::setMapMode, iMode));
-    const int previous = dc->nMapMode;
-    dc->nMapMode = iMode;
-    return previous;
+    return dc ? dc->SetMapMode(iMode) : 0;
 }
 
 int GetMapMode(HDC hdc)
@@ -156,23 +281,23 @@ int GetDeviceCaps(HDC hdc, int index)
     DeviceContext* const dc = AfxFindDC(hdc);
     if (!dc)
         return 0;
-    const QSizeF printable = dc->PrintableSize();
-    const QSizeF physical = dc->PhysicalSize();
-    const QPointF offset = dc->PhysicalOffset();
+    const DSIZE printable = dc->PrintableSize();
+    const DSIZE physical = dc->PhysicalSize();
+    const DPOINT offset = dc->PhysicalOffset();
     switch (index) {
     case TECHNOLOGY: return dc->Technology();
     // Whole millimetres; the small term keeps an exact size from rounding down.
-    case HORZSIZE: return static_cast<int>(dc->PrintableSizeMm().width() + 1e-6);
-    case VERTSIZE: return static_cast<int>(dc->PrintableSizeMm().height() + 1e-6);
-    case HORZRES: return static_cast<int>(printable.width());
-    case VERTRES: return static_cast<int>(printable.height());
+    case HORZSIZE: return static_cast<int>(dc->PrintableSizeMm().cx + 1e-6);
+    case VERTSIZE: return static_cast<int>(dc->PrintableSizeMm().cy + 1e-6);
+    case HORZRES: return static_cast<int>(printable.cx);
+    case VERTRES: return static_cast<int>(printable.cy);
     case BITSPIXEL: return 24;
     case LOGPIXELSX: return static_cast<int>(std::lround(dc->DpiX()));
     case LOGPIXELSY: return static_cast<int>(std::lround(dc->DpiY()));
-    case PHYSICALWIDTH: return static_cast<int>(physical.width());
-    case PHYSICALHEIGHT: return static_cast<int>(physical.height());
-    case PHYSICALOFFSETX: return static_cast<int>(std::lround(offset.x()));
-    case PHYSICALOFFSETY: return static_cast<int>(std::lround(offset.y()));
+    case PHYSICALWIDTH: return static_cast<int>(physical.cx);
+    case PHYSICALHEIGHT: return static_cast<int>(physical.cy);
+    case PHYSICALOFFSETX: return static_cast<int>(std::lround(offset.x));
+    case PHYSICALOFFSETY: return static_cast<int>(std::lround(offset.y));
     default: return 0;
     }
 }
@@ -184,8 +309,8 @@ BOOL DPtoLP(HDC hdc, POINT* lppt, int c)
         return FALSE;
     const double sign = dc->nMapMode == MM_TEXT ? 1.0 : -1.0;
     for (int i = 0; i < c; ++i) {
-        lppt[i].x = static_cast<LONG>(std::lround((lppt[i].x - dc->viewportOrg.x) / AfxUnitsX(*dc)));
-        lppt[i].y = static_cast<LONG>(std::lround(sign * (lppt[i].y - dc->viewportOrg.y) / AfxUnitsY(*dc)));
+        lppt[i].x = static_cast<LONG>(std::lround((lppt[i].x - dc->viewportOrg.x) / dc->UnitsX()));
+        lppt[i].y = static_cast<LONG>(std::lround(sign * (lppt[i].y - dc->viewportOrg.y) / dc->UnitsY()));
     }
     return TRUE;
 }
@@ -196,8 +321,8 @@ BOOL LPtoDP(HDC hdc, POINT* lppt, int c)
     if (!dc || !lppt)
         return FALSE;
     for (int i = 0; i < c; ++i) {
-        const QPointF p = ToDevice(*dc, lppt[i].x, lppt[i].y);
-        lppt[i] = {static_cast<LONG>(std::lround(p.x())), static_cast<LONG>(std::lround(p.y()))};
+        const DPOINT p = dc->ToDevice(lppt[i].x, lppt[i].y);
+        lppt[i] = {static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
     }
     return TRUE;
 }
@@ -208,38 +333,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     GdiObject* object = AfxFindGdiObject(h);
     if (!dc || !object || object->kind != GdiObject::font)
         return nullptr;
-    RecordedCall call(RecordedCall::selectFont);
-    call.font = object->logfont;
-    Record(*dc, call);
-    HGDIOBJ previous = dc->hFont;
-    dc->hFont = h;
-    return previous;
+    return dc->SelectFont(h);
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    RecordedCall call(RecordedCall::setBkMode);
-    call.nValue = mode;
-    Record(*dc, call);
-    const int previous = dc->nBkMode;
-    dc->nBkMode = mode;
-    return previous;
+    return dc ? dc->SetBkMode(mode) : 0;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc)
-        return 0;
-    RecordedCall call(RecordedCall::setTextColor);
-    call.nValue = static_cast<int>(color);
-    Record(*dc, call);
-    const COLORREF previous = dc->crText;
-    dc->crText = color;
-    return previous;
+    return dc ? dc->SetTextColor(color) : 0;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
@@ -257,24 +363,28 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c)
     DeviceContext* const dc = AfxFindDC(hdc);
     if (!dc || !lpString || c < 0)
         return FALSE;
-    LOGFONTA lf{};
-    if (!GetLogFont(dc->hFont, &lf))
-        return FALSE;
-    RecordedCall call(RecordedCall::textOut);
-    call.pt = {x, y};
-    call.font = lf;
-    call.strText.assign(lpString, static_cast<size_t>(c));
-    Record(*dc, call);
-    if (dc->Log() || dc->Discards())
-        return TRUE;
+    return dc->TextOut(x, y, lpString, c);
+}
 
-    QString text;
-    text.reserve(c);
-    for (int i = 0; i < c; ++i)
-        text += QChar(DecodeCharsetByte(lf.lfCharSet, static_cast<BYTE>(lpString[i])));
-    const RealizedFont& real = AfxRealizeFont(lf, AfxUnitsX(*dc), AfxUnitsY(*dc));
-    dc->DrawText(ToDevice(*dc, x, y), text, real, dc->nBkMode == OPAQUE);
-    return TRUE;
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* lptm)
+{
+    DeviceContext* const dc = AfxFindDC(hdc);
+    return dc && lptm ? dc->GetTextMetrics(*lptm) : FALSE;
+}
+
+int GetTextFaceA(HDC hdc, int c, LPSTR lpName)
+{
+    DeviceContext* const dc = AfxFindDC(hdc);
+    if (!dc || c <= 0 || !lpName)
+        return 0;
+    const RealizedFont* pFont = dc->Font();
+    if (!pFont)
+        return 0;
+    const std::string& face = pFont->pFace->Family();
+    const int n = std::min<int>(static_cast<int>(face.size()), c - 1);
+    std::memcpy(lpName, face.data(), static_cast<size_t>(n));
+    lpName[n] = '\0';
+    return n + 1;
 }
 
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
@@ -293,49 +403,26 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
     DeviceContext* const dc = AfxFindDC(hdc);
     if (!dc || !lpBits || !lpbmi || cbInfo < sizeof(BITMAPINFOHEADER))
         return 0;
-    RecordedCall call(RecordedCall::stretchDIBits);
-    call.pt = {xDest, yDest};
-    call.size = {DestWidth, DestHeight};
-    call.source = {SrcWidth, SrcHeight};
-    Record(*dc, call);
-    if (dc->Log() || dc->Discards())
-        return SrcHeight;
-
-    AfxEnsureQtApplication();
-    QImage image = DecodeDib(lpBits, cbBits, lpbmi, cbInfo);
-    if (image.isNull())
-        return 0;
-    // Source rows count from the bottom of the picture.
-    const int top = image.height() - (ySrc + SrcHeight);
-    image = image.copy(xSrc, top, SrcWidth, SrcHeight);
-    const QPointF a = ToDevice(*dc, xDest, yDest);
-    // The far corner may lie beyond the 32-bit range: it is found in doubles.
-    const QPointF b = ToDevice(*dc, static_cast<double>(xDest) + DestWidth, static_cast<double>(yDest) + DestHeight);
-    // A destination that runs backwards on the device mirrors the picture.
-    image = image.mirrored(b.x() < a.x(), b.y() < a.y());
-    dc->DrawImage(QRectF(a, b).normalized(), image);
-    return SrcHeight;
+    DIBSOURCE source;
+    source.pInfo = lpbmi;
+    source.cbInfo = cbInfo;
+    source.pBits = lpBits;
+    source.cbBits = cbBits;
+    source.xSrc = xSrc;
+    source.ySrc = ySrc;
+    source.cxSrc = SrcWidth;
+    source.cySrc = SrcHeight;
+    return dc->StretchDIBits(xDest, yDest, DestWidth, DestHeight, source);
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc)
-        return nullptr;
-    RecordedCall call(RecordedCall::selectPalette);
-    call.nValue = bForceBkgd;
-    Record(*dc, call);
-    HPALETTE previous = dc->hPalette;
-    dc->hPalette = hPal;
-    return previous;
+    return dc ? dc->SelectPalette(hPal, bForceBkgd) : nullptr;
 }
 
 UINT RealizePalette(HDC hdc)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc)
-        return 0;
-    Record(*dc, RecordedCall(RecordedCall::realizePalette));
-    // Every device here shows true colour: each entry maps as it is.
-    return GetPaletteEntries(dc->hPalette, 0, 256, nullptr);
+    return dc ? dc->RealizePalette() : 0;
 }

@@ -97,43 +97,6 @@ int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
 int AbortDoc(HDC hdc);
 
-// A context that draws nothing and records every call, for tests. Its device
-// has the given resolution and printable area.
-struct RecordedCall {
-    enum Op {
-        setMapMode,
-        selectFont,
-        textOut,
-        setBkMode,
-        setTextColor,
-        stretchDIBits,
-        selectPalette,
-        realizePalette,
-        startDoc,
-        startPage,
-        endPage,
-        endDoc,
-        abortDoc
-    };
-    explicit RecordedCall(Op o, int mode = 0) : op(o), nMapMode(mode) {}
-    Op op;
-    int nMapMode = 0;
-    POINT pt{};   // logical position (text, bitmap destination)
-    SIZE size{};  // bitmap destination size
-    SIZE source{}; // bitmap source size
-    LOGFONTA font{};
-    int nValue = 0;
-    std::string strText;
-};
-HDC AfxCreateRecordingDC(int nDpi, int nWidthMm, int nHeightMm);
 // A context whose output goes nowhere, with the given resolution and
 // printable area: pages can be stepped through without being drawn.
 HDC AfxCreateDiscardingDC(int nDpi, int nWidthMm, int nHeightMm);
-// The calls recorded so far on a recording context.
-const std::vector<RecordedCall>& AfxGetRecordedCalls(HDC hdc);
-// Makes GetTextMetricsA on a recording context report this average width
-// (logical units) instead of the requested one; 0 restores the default.
-void AfxSetRecordedAveCharWidth(HDC hdc, int nWidth);
-// Makes StartDoc on a recording context fail, as a printer that cannot
-// start a job does.
-void AfxSetRecordedStartDocFails(HDC hdc, BOOL bFails);

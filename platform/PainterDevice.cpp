@@ -1,78 +1,137 @@
 #include "PainterDevice.h"
 
-#include <QFontMetricsF>
+#include <QByteArray>
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
 #include <cmath>
+#include <cstring>
+#include <map>
+
+#include "FontFace.h"
 
 namespace {
 
 constexpr double SAME_POSITION = 0.01; // device units
+// Glyph runs are drawn from fonts loaded at this size and scaled to the em.
+constexpr double REFERENCE_PIXELS = 100.0;
+
+const QRawFont& RawFont(const CFontFace& face)
+{
+    // Kept for the whole process, as the Qt application is: a font engine
+    // must not outlive Qt's own globals at exit.
+    static auto& fonts = *new std::map<std::string, QRawFont>;
+    auto it = fonts.find(face.File());
+    if (it == fonts.end())
+        it = fonts.emplace(face.File(), QRawFont(QString::fromLocal8Bit(face.File().c_str()), REFERENCE_PIXELS,
+                                                  QFont::PreferNoHinting))
+                 .first;
+    return it->second;
+}
+
+// Rebuilds a BMP file in memory for Qt's reader.
+QImage DecodeDib(const DIBSOURCE& source)
+{
+    const size_t nOffset = 14 + source.cbInfo;
+    QByteArray file(static_cast<qsizetype>(nOffset + source.cbBits), '\0');
+    auto put32 = [&](size_t at, DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<qsizetype>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<DWORD>(file.size()));
+    put32(10, static_cast<DWORD>(nOffset));
+    std::memcpy(file.data() + 14, source.pInfo, source.cbInfo);
+    std::memcpy(file.data() + nOffset, source.pBits, source.cbBits);
+    QImage image;
+    image.loadFromData(file, "BMP");
+    return image;
+}
 
 } // namespace
 
-bool PainterDevice::Continues(const QPointF& at, const RealizedFont& font) const
+QColor AfxColor(COLORREF color)
 {
-    return m_run.font == &font && m_run.color == AfxColor(crText) && std::abs(at.y() - m_run.start.y()) < SAME_POSITION &&
-           std::abs(at.x() - m_run.nextX) < SAME_POSITION;
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
 }
 
-void PainterDevice::DrawText(const QPointF& cellTopLeft, const QString& text, const RealizedFont& font, bool bOpaque)
+bool PainterDevice::Continues(const GLYPHRUN& run, COLORREF color) const
 {
-    QPainter* painter = Painter();
-    if (!painter)
-        return;
-    // Only characters of the monospaced face itself share its advance;
-    // a character taken from another face is placed on its own.
-    const QFontMetricsF metrics(font.font);
-    bool bGather = !bOpaque && font.fixedPitch;
-    for (const QChar ch : text)
-        bGather = bGather && metrics.inFont(ch);
-    if (!bGather) {
-        Flush();
-        if (bOpaque) {
-            const QRectF cell(cellTopLeft, QSizeF(font.advance * text.size(), font.cell));
-            painter->fillRect(cell, AfxColor(crBk));
-        }
-        Paint(cellTopLeft, text, font, AfxColor(crText));
-        return;
-    }
-    if (!m_run.text.isEmpty() && !Continues(cellTopLeft, font))
-        Flush();
-    if (m_run.text.isEmpty()) {
-        m_run.font = &font;
-        m_run.color = AfxColor(crText);
-        m_run.start = cellTopLeft;
-        m_run.nextX = cellTopLeft.x();
-    }
-    m_run.text += text;
-    m_run.nextX += font.advance * text.size();
+    const GLYPHRUN& first = m_run.first;
+    return !m_run.glyphs.empty() && run.pFace == first.pFace && run.emSize == first.emSize &&
+           run.hScale == first.hScale && color == m_run.color && std::abs(run.baseline - first.baseline) < SAME_POSITION &&
+           std::abs(run.x - (first.x + first.advance * m_run.glyphs.size())) < SAME_POSITION;
 }
 
-void PainterDevice::Paint(const QPointF& cellTopLeft, const QString& text, const RealizedFont& font, const QColor& color)
+void PainterDevice::DrawGlyphs(const GLYPHRUN& run, COLORREF color)
+{
+    if (!Painter() || run.nGlyphs == 0)
+        return;
+    if (!Continues(run, color)) {
+        Flush();
+        m_run.first = run;
+        m_run.color = color;
+    }
+    m_run.glyphs.insert(m_run.glyphs.end(), run.pGlyphs, run.pGlyphs + run.nGlyphs);
+}
+
+void PainterDevice::Paint(const Run& run)
 {
     QPainter* painter = Painter();
+    const GLYPHRUN& first = run.first;
+    const double sy = first.emSize / REFERENCE_PIXELS;
+    const double sx = sy * first.hScale;
+    QVector<quint32> indexes;
+    QVector<QPointF> positions;
+    indexes.reserve(static_cast<int>(run.glyphs.size()));
+    positions.reserve(static_cast<int>(run.glyphs.size()));
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        indexes.push_back(run.glyphs[i].nGlyph);
+        positions.push_back(QPointF(i * first.advance / sx, 0));
+    }
+    QGlyphRun glyphs;
+    glyphs.setRawFont(RawFont(*first.pFace));
+    glyphs.setGlyphIndexes(indexes);
+    glyphs.setPositions(positions);
     painter->save();
-    painter->setFont(font.font);
-    painter->setPen(color);
-    painter->translate(cellTopLeft.x(), cellTopLeft.y() + font.ascent);
-    painter->scale(font.sx, font.sy);
-    painter->drawText(QPointF(0, 0), text);
+    painter->translate(first.x, first.baseline);
+    painter->scale(sx, sy);
+    painter->setPen(AfxColor(run.color));
+    painter->drawGlyphRun(QPointF(0, 0), glyphs);
     painter->restore();
 }
 
 void PainterDevice::Flush()
 {
-    if (m_run.text.isEmpty())
+    if (m_run.glyphs.empty())
         return;
     if (Painter())
-        Paint(m_run.start, m_run.text, *m_run.font, m_run.color);
-    m_run = Run{};
+        Paint(m_run);
+    m_run.glyphs.clear();
 }
 
-void PainterDevice::DrawImage(const QRectF& target, const QImage& image)
+void PainterDevice::FillRect(const DRECT& rect, COLORREF color)
 {
     Flush();
     if (QPainter* painter = Painter())
-        painter->drawImage(target, image);
+        painter->fillRect(QRectF(rect.x, rect.y, rect.cx, rect.cy), AfxColor(color));
+}
+
+void PainterDevice::DrawDib(const DRECT& target, const DIBSOURCE& source)
+{
+    Flush();
+    QPainter* painter = Painter();
+    if (!painter)
+        return;
+    QImage image = DecodeDib(source);
+    if (image.isNull())
+        return;
+    // Source rows count from the bottom of the picture.
+    const int top = image.height() - (source.ySrc + source.cySrc);
+    image = image.copy(source.xSrc, top, source.cxSrc, source.cySrc).mirrored(source.bMirrorX, source.bMirrorY);
+    painter->drawImage(QRectF(target.x, target.y, target.cx, target.cy), image);
 }
 
 namespace {
@@ -81,12 +140,13 @@ namespace {
 class ExternalPainterDevice : public PainterDevice {
 public:
     ExternalPainterDevice(QPainter* painter, double dpiX, double dpiY, const QSizeF& printable, int technology)
-        : m_painter(painter), m_dpiX(dpiX), m_dpiY(dpiY), m_printable(printable), m_technology(technology) {}
+        : m_painter(painter), m_dpiX(dpiX), m_dpiY(dpiY), m_printable{printable.width(), printable.height()},
+          m_technology(technology) {}
     ~ExternalPainterDevice() override { Flush(); }
 
     double DpiX() const override { return m_dpiX; }
     double DpiY() const override { return m_dpiY; }
-    QSizeF PrintableSize() const override { return m_printable; }
+    DSIZE PrintableSize() const override { return m_printable; }
     int Technology() const override { return m_technology; }
 
 protected:
@@ -95,7 +155,7 @@ protected:
 private:
     QPainter* m_painter;
     double m_dpiX, m_dpiY;
-    QSizeF m_printable;
+    DSIZE m_printable;
     int m_technology;
 };
 

@@ -1,17 +1,21 @@
-// Inside the seam: a device that paints with a QPainter (printer, PDF file,
-// window). Consecutive characters of one font on one line are gathered into
-// one positioned run, which keeps printed files small; every glyph lands
-// where a single character would.
+// Inside the seam: a device that paints with a QPainter (a window, a preview
+// page). Glyphs come from the same font files as on paper, drawn as glyph
+// runs at the columns the context gives them; consecutive runs of one face
+// on one line are gathered into one.
 #pragma once
 
+#include <QColor>
 #include <QPainter>
+#include <QSizeF>
+#include <vector>
 
 #include "DeviceBackend.h"
 
 class PainterDevice : public DeviceContext {
 public:
-    void DrawText(const QPointF& cellTopLeft, const QString& text, const RealizedFont& font, bool bOpaque) override;
-    void DrawImage(const QRectF& target, const QImage& image) override;
+    void DrawGlyphs(const GLYPHRUN& run, COLORREF color) override;
+    void FillRect(const DRECT& rect, COLORREF color) override;
+    void DrawDib(const DRECT& target, const DIBSOURCE& source) override;
     void Flush() override;
 
 protected:
@@ -19,14 +23,19 @@ protected:
 
 private:
     struct Run {
-        const RealizedFont* font = nullptr;
-        QColor color;
-        QPointF start;
-        double nextX = 0;
-        QString text;
+        GLYPHRUN first;
+        COLORREF color = 0;
+        std::vector<DEVGLYPH> glyphs;
     };
-    bool Continues(const QPointF& at, const RealizedFont& font) const;
-    void Paint(const QPointF& cellTopLeft, const QString& text, const RealizedFont& font, const QColor& color);
+    bool Continues(const GLYPHRUN& run, COLORREF color) const;
+    void Paint(const Run& run);
 
     Run m_run;
 };
+
+QColor AfxColor(COLORREF color);
+
+// A context over a painter the caller owns (a window, a preview page),
+// with that device's resolution and printable size.
+HDC AfxCreatePainterDC(QPainter* painter, double dpiX, double dpiY, const QSizeF& printable,
+                       int technology = DT_RASDISPLAY);

@@ -19,7 +19,7 @@
 #include "CFrameWnd.h"
 #include "CPrintInfo.h"
 #include "CWinApp.h"
-#include "DeviceBackend.h"
+#include "PainterDevice.h"
 #include "Resources.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The print protocol of a view: the print job's loop and the start and end
 // of its print preview.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "CDC.h"
@@ -10,6 +11,7 @@
 #include "CView.h"
 #include "CWinApp.h"
 #include "CommandLineInfo.h"
+#include "DeviceBackend.h"
 #include "MessageBox.h"
 #include "PreviewView.h"
 #include "PrintProgress.h"
@@ -162,6 +164,10 @@ void CView::OnFilePrint()
         bError = bPrinterError = TRUE;
         strPrinterError = LastErrorText();
     }
+    // A batch job queued on a print server is told as lp tells it.
+    if (!bError && printInfo.m_bDirect)
+        if (const DeviceContext* pDevice = AfxFindDC(dcPrint.m_hDC); pDevice && !pDevice->Receipt().empty())
+            std::fprintf(stderr, "%s\n", pDevice->Receipt().c_str());
     if (bError)
         dcPrint.AbortDoc();
     progress.Finish();

@@ -6,6 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest
   qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils
+  libfontconfig-dev libharfbuzz-dev zlib1g-dev qpdf
   fontconfig fonts-dejavu-core fonts-liberation2
 )
 

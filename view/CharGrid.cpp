@@ -8,6 +8,7 @@
 #include "CartaView.h"
 
 BOOL g_bFontWarningShown = FALSE;
+BOOL g_bFontWarningWritten = FALSE;
 
 namespace {
 
@@ -90,11 +91,10 @@ void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained,
     // Nobody sees a hidden or missing window: a batch run says it on
     // standard error, once.
     CWnd* pWnd = AfxGetMainWnd();
-    static BOOL bWritten = FALSE;
-    if ((!pWnd || !pWnd->IsWindowVisible()) && !bWritten) {
+    if ((!pWnd || !pWnd->IsWindowVisible()) && !g_bFontWarningWritten) {
         AfxWriteWarning(strLine1);
         AfxWriteWarning(strLine2);
-        bWritten = TRUE;
+        g_bFontWarningWritten = TRUE;
     }
     if (!pWnd)
         return;

@@ -12,6 +12,9 @@ struct CCharGrid {
 
 // The page painter warns about a too-wide font at most once per run.
 extern BOOL g_bFontWarningShown;
+// Without a window to show it on, the warning is written on standard error,
+// once per run.
+extern BOOL g_bFontWarningWritten;
 
 // How far, in whole percent of the requested width, the obtained width lies
 // from it: positive when the font came out wider.

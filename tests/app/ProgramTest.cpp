@@ -123,6 +123,15 @@ TEST_F(ProgramTest, PrinterStepThenBatchPrintOnTheNewDefault)
     EXPECT_EQ(ReadPdf(text + ".pdf").strSize, "842 x 595");
 }
 
+TEST_F(ProgramTest, BatchPrintStartsNoWindowSystem)
+{
+    // Were a window system started, Qt would fail for want of an X display.
+    const ProgramResult result = RunProgram({LUMO_PROGRAM, "/p", "bolla.txt"}, dir.Path(),
+                                            {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
+}
+
 TEST_F(ProgramTest, PrintToThePdfPrinterByName)
 {
     const ProgramResult result = Run({"/pt", "bolla.txt", "lumo pdf", "driver", "port"});

@@ -14,7 +14,8 @@
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/CDC.h"
-#include "platform/DeviceBackend.h"
+#include "platform/PainterDevice.h"
+#include "RecordingDC.h"
 
 namespace {
 

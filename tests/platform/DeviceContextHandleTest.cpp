@@ -11,6 +11,7 @@
 #include "platform/CPrintInfo.h"
 #include "platform/Charset.h"
 #include "platform/PrinterNames.h"
+#include "RecordingDC.h"
 
 namespace {
 

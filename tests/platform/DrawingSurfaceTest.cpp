@@ -13,6 +13,8 @@
 #include "platform/Charset.h"
 #include "platform/PrinterNames.h"
 #include "platform/SystemError.h"
+#include "RecordingDC.h"
+#include "platform/QtApplication.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ TEST(DrawingSurfaceTest, FontsMeetCellHeightAndWidthExactly)
 
 TEST(DrawingSurfaceTest, FacesResolveToMonospacedFaces)
 {
+    AfxEnsureQtApplication(); // for Qt's own opinion of the faces
     for (const char* face : {"Courier New", "Courier", "MS LineDraw", "Terminal", "NoSuchFace 123"}) {
         CDC dc;
         dc.Attach(AfxCreateRecordingDC(300, 210, 297));

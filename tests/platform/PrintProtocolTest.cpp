@@ -14,6 +14,7 @@
 #include "platform/QtApplication.h"
 #include "platform/QuitRequest.h"
 #include "platform/RunStatus.h"
+#include "RecordingDC.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/Charset.h"
 #include "view/CartaView.h"
 #include "view/CharGrid.h"
+#include "RecordingDC.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/CPrintInfo.h"
 #include "view/CartaView.h"
 #include "view/CharGrid.h"
+#include "RecordingDC.h"
 
 namespace {
 
@@ -223,7 +224,9 @@ TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
 
 TEST(PagePainterTest, FontWarningOncePerRunOnStandardError)
 {
+    // Runs like a fresh program, however often it is repeated.
     g_bFontWarningShown = FALSE;
+    g_bFontWarningWritten = FALSE;
     Painter p("A\r\n\fB\r\n");
     std::string err;
     for (UINT page : {1u, 2u}) {

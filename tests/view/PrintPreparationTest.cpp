@@ -13,6 +13,7 @@
 #include "platform/QuitRequest.h"
 #include "platform/RunStatus.h"
 #include "view/CartaView.h"
+#include "RecordingDC.h"
 
 namespace {
 

@@ -1,0 +1,66 @@
+// Font files as fontconfig chooses them for a face name, weight and slant,
+// with the metrics and character map read from the file itself (HarfBuzz).
+// Every device draws from these same files: the screen, the preview and the
+// printed page agree glyph for glyph. Qt-free.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CFontFace {
+public:
+    ~CFontFace();
+    CFontFace(const CFontFace&) = delete;
+    CFontFace& operator=(const CFontFace&) = delete;
+
+    const std::string& File() const { return m_strFile; }
+    int Index() const { return m_nIndex; }
+    // The family and style fontconfig names the file by.
+    const std::string& Family() const { return m_strFamily; }
+    const std::string& Style() const { return m_strStyle; }
+
+    // Metrics in font units: the cell's ascent and descent as a Windows
+    // font reports them (both positive), the advance of the face's
+    // characters, the widest advance, and the underline.
+    int UnitsPerEm() const { return m_nUnitsPerEm; }
+    int Ascent() const { return m_nAscent; }
+    int Descent() const { return m_nDescent; }
+    int Advance() const { return m_nAdvance; }
+    int MaxAdvance() const { return m_nMaxAdvance; }
+    int UnderlinePosition() const { return m_nUnderlinePosition; } // below the baseline: positive
+    int UnderlineThickness() const { return m_nUnderlineThickness; }
+    bool FixedPitch() const { return m_bFixedPitch; }
+
+    // The glyph that shows a character; 0 when the face has none.
+    unsigned Glyph(char32_t ch) const;
+    int GlyphAdvance(unsigned nGlyph) const;
+
+    // The face fontconfig gives for this name, weight (100 to 900) and slant.
+    // A face it cannot find, or a proportional one in its place, gives way to
+    // a monospaced face, so that every character keeps its cell. Null only
+    // when the machine has no usable font at all.
+    static const CFontFace* Match(const std::string& strName, int nWeight, bool bItalic);
+    // A face for a character this one lacks (box drawing, say): a monospaced
+    // face of this weight and slant that has it, else this face.
+    const CFontFace& ForChar(char32_t ch, int nWeight, bool bItalic) const;
+
+private:
+    struct HarfBuzz;
+    CFontFace() = default;
+    static std::unique_ptr<CFontFace> Load(const std::string& strFile, int nIndex, const std::string& strFamily,
+                                           const std::string& strStyle);
+
+    std::string m_strFile;
+    int m_nIndex = 0;
+    std::string m_strFamily;
+    std::string m_strStyle;
+    int m_nUnitsPerEm = 1000;
+    int m_nAscent = 0;
+    int m_nDescent = 0;
+    int m_nAdvance = 0;
+    int m_nMaxAdvance = 0;
+    int m_nUnderlinePosition = 0;
+    int m_nUnderlineThickness = 0;
+    bool m_bFixedPitch = true;
+    std::unique_ptr<HarfBuzz> m_pHb;
+};
