@@ -158,13 +158,17 @@ private:
 BOOL CCupsJobSink::Open(const JOBSETTINGS& job)
 {
     const std::string strCannotUse = "The printer \"" + m_strPrinter + "\" cannot be used: ";
+    // Connecting first: a server that is not there is told as such, not as
+    // a printer that does not exist.
     m_http = Connect();
     if (!m_http)
         return Fail(strCannotUse);
-    m_dest.reset(cupsGetNamedDest(m_http.get(), m_strPrinter.c_str(), nullptr));
+    // The printer is looked up as lp looks it up, on CUPS's shared
+    // connection, which takes the printer's address as the server gives it.
+    m_dest.reset(cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_strPrinter.c_str(), nullptr));
     if (!m_dest)
         return Fail(strCannotUse);
-    m_info.reset(cupsCopyDestInfo(m_http.get(), m_dest.get()));
+    m_info.reset(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, m_dest.get()));
     if (!m_info)
         return Fail(strCannotUse);
 
@@ -248,15 +252,14 @@ BOOL CCupsJobSink::Closed() const
     return FALSE;
 }
 
-// Cancels the job over a connection of its own, while the document's request
-// may still be open on the job's connection, which is closed afterwards. A
-// server that has gone away cannot be told; it has the job incomplete, and
-// CUPS drops such a job after its time for multiple operations.
+// Cancels the job on CUPS's shared connection while the document's request
+// may still be open on the job's own, which is closed afterwards. A server
+// that has gone away cannot be told: it drops the unfinished document and,
+// once back, keeps the job held without one until someone cancels it.
 void CCupsJobSink::Cancel()
 {
     if (m_nJob > 0 && m_dest)
-        if (const HttpPtr http = Connect())
-            cupsCancelDestJob(http.get(), m_dest.get(), m_nJob);
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, m_dest.get(), m_nJob);
     m_http.reset();
 }
 
