@@ -14,7 +14,7 @@
 
 namespace {
 
-class CFileJobSink : public CJobSink {
+class CFileJobSink final : public CJobSink {
 public:
     explicit CFileJobSink(std::string strFinal) : m_strFinal(std::move(strFinal)) {}
     ~CFileJobSink() override { Abort(); }
@@ -28,13 +28,14 @@ public:
 
 private:
     BOOL Fail(const char* pszWhat, int nErrno);
-    BOOL Closed();
+    BOOL Closed() const;
     void Discard();
 
     std::string m_strFinal;
     std::string m_strTemp;
     int m_fd = -1;
-    // The first failure's text, told again by every later call: the job is lost.
+    // What every call tells once the job has ended: why it failed, or that it
+    // was finished or abandoned.
     std::string m_strFailure;
 };
 
@@ -120,15 +121,18 @@ void CFileJobSink::Abort()
         m_strFailure = "The PDF file was abandoned: " + m_strFinal;
 }
 
+// The job is lost: its temporary file goes at once, not when the sink ends,
+// so that a full disk gets its space back.
 BOOL CFileJobSink::Fail(const char* pszWhat, int nErrno)
 {
-    m_strFailure = std::string("The PDF file could not be ") + pszWhat + ": " + m_strFinal + ": " + std::strerror(nErrno);
+    m_strFailure =
+        std::string("The PDF file could not be ") + pszWhat + ": " + m_strFinal + ": " + std::strerror(nErrno);
     Discard();
     AfxSetLastError(ERROR_PRINT_SYSTEM, m_strFailure);
     return FALSE;
 }
 
-BOOL CFileJobSink::Closed()
+BOOL CFileJobSink::Closed() const
 {
     AfxSetLastError(ERROR_PRINT_SYSTEM, m_strFailure);
     return FALSE;

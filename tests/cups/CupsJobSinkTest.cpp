@@ -12,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
