@@ -23,8 +23,8 @@ public:
     virtual BOOL Finish() = 0;
     // Abandons the job: nothing is left behind, a CUPS job is cancelled.
     virtual void Abort() = 0;
-    // What a user is told once the job is queued ("request id is q1-42"),
-    // empty for a file.
+    // What a user is told once the job is queued, as lp says it ("request id
+    // is q1-42 (1 file(s))"); empty for a file, and for a job not queued.
     virtual std::string Receipt() const { return {}; }
 };
 
