@@ -1,15 +1,15 @@
 // The graphics calls on a device context: state, coordinates, text, bitmaps
 // and palettes. Output goes to the context's device in device units.
-#include <QByteArray>
 #include <QImage>
 #include <QTransform>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 
 #include "Charset.h"
 #include "DeviceBackend.h"
+#include "DibCache.h"
+#include "DibImage.h"
 #include "GdiObject.h"
 #include "HandleTable.h"
 #include "QtApplication.h"
@@ -57,26 +57,6 @@ size_t ImageBytes(const BITMAPINFOHEADER& bih)
         return bih.biSizeImage;
     const size_t stride = (static_cast<size_t>(std::abs(bih.biWidth)) * bih.biBitCount + 31) / 32 * 4;
     return stride * static_cast<size_t>(std::abs(bih.biHeight));
-}
-
-// Decodes the bitmap with Qt's own BMP reader from a file image rebuilt in memory.
-QImage DecodeDib(const void* lpBits, size_t nBits, const BITMAPINFO* lpbmi, size_t nInfo)
-{
-    const size_t nOffset = 14 + nInfo;
-    QByteArray file(static_cast<qsizetype>(nOffset + nBits), '\0');
-    auto put32 = [&](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            file[static_cast<qsizetype>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<DWORD>(file.size()));
-    put32(10, static_cast<DWORD>(nOffset));
-    std::memcpy(file.data() + 14, lpbmi, nInfo);
-    std::memcpy(file.data() + nOffset, lpBits, nBits);
-    QImage image;
-    image.loadFromData(file, "BMP");
-    return image;
 }
 
 CHandleTable<DeviceContext>& Contexts()
@@ -302,17 +282,21 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
         return SrcHeight;
 
     AfxEnsureQtApplication();
-    QImage image = DecodeDib(lpBits, cbBits, lpbmi, cbInfo);
-    if (image.isNull())
+    // Decoded by our own bounded decoder, once for as long as the same bitmap
+    // comes back: Qt never reads the file's bytes.
+    const std::shared_ptr<const DECODEDDIB> decoded = AfxDecodedDibFor(
+        reinterpret_cast<const BYTE*>(lpbmi), cbInfo, static_cast<const BYTE*>(lpBits), cbBits);
+    if (!decoded)
         return 0;
     // Source rows count from the bottom of the picture.
-    const int top = image.height() - (ySrc + SrcHeight);
-    image = image.copy(xSrc, top, SrcWidth, SrcHeight);
+    const int top = decoded->nHeight - (ySrc + SrcHeight);
     const QPointF a = ToDevice(*dc, xDest, yDest);
     // The far corner may lie beyond the 32-bit range: it is found in doubles.
     const QPointF b = ToDevice(*dc, static_cast<double>(xDest) + DestWidth, static_cast<double>(yDest) + DestHeight);
     // A destination that runs backwards on the device mirrors the picture.
-    image = image.mirrored(b.x() < a.x(), b.y() < a.y());
+    const QImage image = AfxDibImage(decoded, QRect(xSrc, top, SrcWidth, SrcHeight), b.x() < a.x(), b.y() < a.y());
+    if (image.isNull())
+        return 0;
     dc->DrawImage(QRectF(a, b).normalized(), image);
     return SrcHeight;
 }
