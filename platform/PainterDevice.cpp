@@ -1,6 +1,5 @@
 #include "PainterDevice.h"
 
-#include <QByteArray>
 #include <QGlyphRun>
 #include <QImage>
 #include <QRawFont>
@@ -8,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "DibCache.h"
+#include "DibImage.h"
 #include "FontFace.h"
 
 namespace {
@@ -27,26 +28,6 @@ const QRawFont& RawFont(const CFontFace& face)
                                                   QFont::PreferNoHinting))
                  .first;
     return it->second;
-}
-
-// Rebuilds a BMP file in memory for Qt's reader.
-QImage DecodeDib(const DIBSOURCE& source)
-{
-    const size_t nOffset = 14 + source.cbInfo;
-    QByteArray file(static_cast<qsizetype>(nOffset + source.cbBits), '\0');
-    auto put32 = [&](size_t at, DWORD v) {
-        for (int i = 0; i < 4; ++i)
-            file[static_cast<qsizetype>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<DWORD>(file.size()));
-    put32(10, static_cast<DWORD>(nOffset));
-    std::memcpy(file.data() + 14, source.pInfo, source.cbInfo);
-    std::memcpy(file.data() + nOffset, source.pBits, source.cbBits);
-    QImage image;
-    image.loadFromData(file, "BMP");
-    return image;
 }
 
 } // namespace
@@ -125,13 +106,19 @@ void PainterDevice::DrawDib(const DRECT& target, const DIBSOURCE& source)
     QPainter* painter = Painter();
     if (!painter)
         return;
-    QImage image = DecodeDib(source);
-    if (image.isNull())
+    // Decoded by our own bounded decoder, once for as long as the same
+    // bitmap comes back: Qt never reads the file's bytes.
+    const std::shared_ptr<const DECODEDDIB> decoded =
+        AfxDecodedDibFor(reinterpret_cast<const BYTE*>(source.pInfo), source.cbInfo,
+                         static_cast<const BYTE*>(source.pBits), source.cbBits);
+    if (!decoded)
         return;
     // Source rows count from the bottom of the picture.
-    const int top = image.height() - (source.ySrc + source.cySrc);
-    image = image.copy(source.xSrc, top, source.cxSrc, source.cySrc).mirrored(source.bMirrorX, source.bMirrorY);
-    painter->drawImage(QRectF(target.x, target.y, target.cx, target.cy), image);
+    const int top = decoded->nHeight - (source.ySrc + source.cySrc);
+    const QImage image =
+        AfxDibImage(decoded, QRect(source.xSrc, top, source.cxSrc, source.cySrc), source.bMirrorX, source.bMirrorY);
+    if (!image.isNull())
+        painter->drawImage(QRectF(target.x, target.y, target.cx, target.cy), image);
 }
 
 namespace {

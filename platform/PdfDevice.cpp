@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DeviceBackend.h"
-#include "DibDecoder.h"
+#include "DibCache.h"
 #include "FontFace.h"
 #include "JobSink.h"
 #include "PaperSizes.h"
@@ -241,10 +241,9 @@ private:
                 image.cySrc == source.cySrc && std::equal(image.info.begin(), image.info.end(), pInfo) &&
                 std::equal(image.bits.begin(), image.bits.end(), pBits))
                 return image.nImage;
-        DECODEDDIB dib;
         int nImage = -1;
-        if (AfxDecodeDib(pInfo, source.cbInfo, pBits, source.cbBits, dib))
-            nImage = AddPart(dib, source);
+        if (const auto dib = AfxDecodedDibFor(pInfo, source.cbInfo, pBits, source.cbBits))
+            nImage = AddPart(*dib, source);
         m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), std::vector<BYTE>(pBits, pBits + source.cbBits),
                             source.xSrc, source.ySrc, source.cxSrc, source.cySrc, nImage});
         return nImage;

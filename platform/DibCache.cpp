@@ -1,0 +1,50 @@
+#include "DibCache.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+bool SameBytes(const std::vector<BYTE>& kept, const BYTE* p, size_t n)
+{
+    return kept.size() == n && (n == 0 || std::memcmp(kept.data(), p, n) == 0);
+}
+
+struct Entry {
+    bool bFilled = false;
+    std::vector<BYTE> info;
+    std::vector<BYTE> bits;
+    std::shared_ptr<const DECODEDDIB> decoded; // null: those bytes could not be decoded
+};
+
+} // namespace
+
+std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits,
+                                                   size_t cbBits)
+{
+    static std::mutex mutex;
+    static Entry entry;
+    if ((!pInfo && cbInfo != 0) || (!pBits && cbBits != 0))
+        return nullptr;
+
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (entry.bFilled && SameBytes(entry.info, pInfo, cbInfo) && SameBytes(entry.bits, pBits, cbBits))
+        return entry.decoded;
+
+    // The old entry goes first: the cache never holds two pictures.
+    entry = Entry{};
+    try {
+        auto decoded = std::make_shared<DECODEDDIB>();
+        const bool bDecoded = AfxDecodeDib(pInfo, cbInfo, pBits, cbBits, *decoded);
+        entry.info.assign(pInfo, pInfo + cbInfo);
+        entry.bits.assign(pBits, pBits + cbBits);
+        if (bDecoded)
+            entry.decoded = std::move(decoded);
+        entry.bFilled = true;
+    } catch (const std::bad_alloc&) {
+        entry = Entry{};
+    }
+    return entry.decoded;
+}

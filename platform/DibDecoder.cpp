@@ -1,0 +1,407 @@
+#include "DibDecoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned kMaxPaletteEntries = 256;
+
+// The blocks are little-endian whatever the host is.
+WORD ReadWord(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | p[1] << 8);
+}
+
+DWORD ReadDword(const BYTE* p)
+{
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
+        | static_cast<DWORD>(p[3]) << 24;
+}
+
+bool IsInfoHeaderSize(DWORD nSize)
+{
+    return nSize == BITMAPINFOHEADER_SIZE || nSize == BITMAPV2INFOHEADER_SIZE || nSize == BITMAPV3INFOHEADER_SIZE
+        || nSize == BITMAPV4HEADER_SIZE || nSize == BITMAPV5HEADER_SIZE;
+}
+
+// One colour of a true-colour pixel: where its bits lie and how they become
+// 8 bits.
+struct Channel {
+    DWORD mask = 0;
+    int shift = 0;
+    int width = 0;
+
+    explicit Channel(DWORD m) : mask(m)
+    {
+        if (mask != 0) {
+            shift = std::countr_zero(mask);
+            width = std::bit_width(mask >> shift);
+        }
+    }
+
+    BYTE Extract(DWORD pixel) const
+    {
+        const DWORD value = (pixel & mask) >> shift;
+        return static_cast<BYTE>(width >= 8 ? value >> (width - 8) : value << (8 - width));
+    }
+};
+
+// What the header says, read from either layout and checked against the block.
+struct Layout {
+    size_t nWidth = 0;
+    size_t nHeight = 0;
+    bool bTopDown = false;
+    WORD nBitCount = 0;
+    DWORD nCompression = BI_RGB;
+    DWORD masks[3] = {}; // red, green, blue
+    std::vector<RGBQUAD> table; // the colour table present in the block, as far as the picture can use it
+};
+
+bool ReadCoreHeader(const BYTE* pInfo, size_t cbInfo, Layout& layout)
+{
+    if (cbInfo < BITMAPCOREHEADER_SIZE)
+        return false;
+    layout.nWidth = ReadWord(pInfo + 4);
+    layout.nHeight = ReadWord(pInfo + 6);
+    layout.nBitCount = ReadWord(pInfo + 10);
+    if (layout.nWidth == 0 || layout.nHeight == 0)
+        return false;
+    if (layout.nBitCount != 1 && layout.nBitCount != 4 && layout.nBitCount != 8 && layout.nBitCount != 24)
+        return false;
+    if (layout.nBitCount <= 8) {
+        // Three bytes an entry, as many as the bit count allows.
+        const size_t nPresent = (cbInfo - BITMAPCOREHEADER_SIZE) / 3;
+        const size_t nEntries = std::min<size_t>(nPresent, size_t{1} << layout.nBitCount);
+        for (size_t i = 0; i < nEntries; ++i) {
+            const BYTE* p = pInfo + BITMAPCOREHEADER_SIZE + 3 * i;
+            layout.table.push_back(RGBQUAD{p[0], p[1], p[2], 0});
+        }
+    }
+    return true;
+}
+
+bool ReadInfoHeader(const BYTE* pInfo, size_t cbInfo, DWORD biSize, Layout& layout)
+{
+    if (cbInfo < biSize)
+        return false;
+    const auto nWidth = static_cast<LONG>(ReadDword(pInfo + 4));
+    const auto nHeight = static_cast<LONGLONG>(static_cast<LONG>(ReadDword(pInfo + 8)));
+    if (nWidth <= 0 || nHeight == 0)
+        return false;
+    layout.nWidth = static_cast<size_t>(nWidth);
+    layout.bTopDown = nHeight < 0;
+    layout.nHeight = static_cast<size_t>(nHeight < 0 ? -nHeight : nHeight);
+    layout.nBitCount = ReadWord(pInfo + 14);
+    layout.nCompression = ReadDword(pInfo + 16);
+    const DWORD nClrUsed = ReadDword(pInfo + 32);
+
+    const WORD nBits = layout.nBitCount;
+    switch (layout.nCompression) {
+    case BI_RGB:
+        if (nBits != 1 && nBits != 2 && nBits != 4 && nBits != 8 && nBits != 16 && nBits != 24 && nBits != 32)
+            return false;
+        break;
+    case BI_BITFIELDS:
+        if (nBits != 16 && nBits != 32)
+            return false;
+        break;
+    case BI_RLE8:
+        if (nBits != 8)
+            return false;
+        break;
+    case BI_RLE4:
+        if (nBits != 4)
+            return false;
+        break;
+    default: return false; // JPEG, PNG and the rest hold no pixels of ours
+    }
+
+    // The masks lie inside the longer headers, after the 40-byte one.
+    const bool bOuterMasks = biSize == BITMAPINFOHEADER_SIZE && layout.nCompression == BI_BITFIELDS;
+    const size_t nTableOffset = biSize + (bOuterMasks ? 12 : 0);
+    if (nTableOffset > cbInfo)
+        return false;
+    if (layout.nCompression == BI_BITFIELDS) {
+        for (int i = 0; i < 3; ++i)
+            layout.masks[i] = ReadDword(pInfo + BITMAPINFOHEADER_SIZE + 4 * i);
+    } else if (nBits == 16) {
+        layout.masks[0] = 0x7C00;
+        layout.masks[1] = 0x03E0;
+        layout.masks[2] = 0x001F;
+    } else if (nBits > 16) {
+        layout.masks[0] = 0x00FF0000;
+        layout.masks[1] = 0x0000FF00;
+        layout.masks[2] = 0x000000FF;
+    }
+
+    if (nBits <= 8) {
+        // The entries announced, no more than the indices can reach, and no
+        // more than the block holds.
+        const size_t nReachable = size_t{1} << nBits;
+        const size_t nAnnounced = nClrUsed != 0 ? nClrUsed : nReachable;
+        const size_t nPresent = (cbInfo - nTableOffset) / sizeof(RGBQUAD);
+        const size_t nEntries = std::min({nAnnounced, nReachable, nPresent});
+        for (size_t i = 0; i < nEntries; ++i) {
+            const BYTE* p = pInfo + nTableOffset + 4 * i;
+            layout.table.push_back(RGBQUAD{p[0], p[1], p[2], 0});
+        }
+    }
+    return true;
+}
+
+bool ReadLayout(const BYTE* pInfo, size_t cbInfo, Layout& layout)
+{
+    if (!pInfo || cbInfo < 4)
+        return false;
+    const DWORD biSize = ReadDword(pInfo);
+    if (biSize == BITMAPCOREHEADER_SIZE)
+        return ReadCoreHeader(pInfo, cbInfo, layout);
+    if (!IsInfoHeaderSize(biSize))
+        return false;
+    return ReadInfoHeader(pInfo, cbInfo, biSize, layout);
+}
+
+bool IsRunLength(const Layout& layout)
+{
+    return layout.nCompression == BI_RLE8 || layout.nCompression == BI_RLE4;
+}
+
+// Sizes the result, or refuses a picture past the bound. Every product is
+// checked by division first, so none can wrap.
+bool Allocate(const Layout& layout, int nBitsPerIndex, BYTE fill, DECODEDDIB& out)
+{
+    const size_t nStride = nBitsPerIndex != 0 ? (layout.nWidth * static_cast<size_t>(nBitsPerIndex) + 7) / 8
+                                              : layout.nWidth * 3;
+    if (nStride > DIB_MAX_DECODED_BYTES || layout.nHeight > DIB_MAX_DECODED_BYTES / nStride)
+        return false;
+    out.nWidth = static_cast<int>(layout.nWidth);
+    out.nHeight = static_cast<int>(layout.nHeight);
+    out.nBitsPerIndex = nBitsPerIndex;
+    out.nStride = nStride;
+    out.rows.assign(nStride * layout.nHeight, fill);
+    return true;
+}
+
+// The output row of the picture's nRow-th stored row.
+size_t OutputRow(const Layout& layout, size_t nRow)
+{
+    return layout.bTopDown ? nRow : layout.nHeight - 1 - nRow;
+}
+
+unsigned GetIndex(const BYTE* pRow, size_t x, int nBits)
+{
+    const size_t nBit = x * static_cast<size_t>(nBits);
+    const int nShift = 8 - nBits - static_cast<int>(nBit % 8);
+    return (pRow[nBit / 8] >> nShift) & ((1u << nBits) - 1);
+}
+
+void SetIndex(BYTE* pRow, size_t x, int nBits, unsigned nIndex)
+{
+    const size_t nBit = x * static_cast<size_t>(nBits);
+    const int nShift = 8 - nBits - static_cast<int>(nBit % 8);
+    const unsigned nMask = ((1u << nBits) - 1) << nShift;
+    pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~nMask) | (nIndex << nShift));
+}
+
+bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
+{
+    const int nBits = layout.nBitCount;
+    if (!Allocate(layout, nBits, 0, out))
+        return false;
+    const auto nColors = static_cast<unsigned>(layout.table.size());
+    const bool bClamp = nColors < (1u << nBits);
+    const size_t nPixelBits = layout.nWidth * static_cast<size_t>(nBits);
+    const unsigned nTailBits = static_cast<unsigned>(nPixelBits % 8);
+    for (size_t nRow = 0; nRow < layout.nHeight; ++nRow) {
+        BYTE* pOut = out.rows.data() + OutputRow(layout, nRow) * out.nStride;
+        std::memcpy(pOut, pBits + nRow * nSourceStride, out.nStride);
+        if (nTailBits != 0)
+            pOut[out.nStride - 1] &= static_cast<BYTE>(0xFF << (8 - nTailBits));
+        if (!bClamp)
+            continue;
+        if (nBits == 8) {
+            for (size_t x = 0; x < layout.nWidth; ++x)
+                pOut[x] = static_cast<BYTE>(std::min<unsigned>(pOut[x], nColors - 1));
+        } else {
+            for (size_t x = 0; x < layout.nWidth; ++x) {
+                if (GetIndex(pOut, x, nBits) >= nColors)
+                    SetIndex(pOut, x, nBits, nColors - 1);
+            }
+        }
+    }
+    out.palette = layout.table;
+    return true;
+}
+
+bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
+{
+    if (!Allocate(layout, 0, 0, out))
+        return false;
+    const Channel red(layout.masks[0]);
+    const Channel green(layout.masks[1]);
+    const Channel blue(layout.masks[2]);
+    const bool bPlain = layout.nCompression == BI_RGB && layout.nBitCount != 16;
+    const size_t nBytesPerPixel = layout.nBitCount / 8;
+    for (size_t nRow = 0; nRow < layout.nHeight; ++nRow) {
+        const BYTE* pIn = pBits + nRow * nSourceStride;
+        BYTE* pOut = out.rows.data() + OutputRow(layout, nRow) * out.nStride;
+        if (bPlain) {
+            // Blue, green, red (and a byte not looked at) in every pixel.
+            for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
+                pOut[0] = pIn[2];
+                pOut[1] = pIn[1];
+                pOut[2] = pIn[0];
+            }
+            continue;
+        }
+        for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
+            const DWORD nPixel = nBytesPerPixel == 2 ? ReadWord(pIn) : ReadDword(pIn);
+            pOut[0] = red.Extract(nPixel);
+            pOut[1] = green.Extract(nPixel);
+            pOut[2] = blue.Extract(nPixel);
+        }
+    }
+    return true;
+}
+
+// Reads a run-length stream and hands every pixel it reaches, with its
+// stored row and column, to `put`. Whatever does not fit stops the reading:
+// the stream's end, a run past its row's end, a delta past the picture.
+template <class Put>
+void ReadRunLength(const BYTE* pBits, size_t cbBits, const Layout& layout, Put put)
+{
+    const bool b4 = layout.nCompression == BI_RLE4;
+    const size_t nWidth = layout.nWidth;
+    size_t nPos = 0;
+    auto next = [&](BYTE& b) {
+        if (nPos >= cbBits)
+            return false;
+        b = pBits[nPos++];
+        return true;
+    };
+    size_t x = 0;
+    size_t y = 0;
+    while (y < layout.nHeight) {
+        BYTE nCount = 0;
+        BYTE nValue = 0;
+        if (!next(nCount) || !next(nValue))
+            return;
+        if (nCount != 0) {
+            // An encoded run: one index, or in RLE4 two alternating.
+            for (unsigned i = 0; i < nCount; ++i) {
+                if (x >= nWidth)
+                    return;
+                put(x++, y, b4 ? (i % 2 == 0 ? nValue >> 4 : nValue & 0x0F) : nValue);
+            }
+            continue;
+        }
+        switch (nValue) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of bitmap
+            return;
+        case 2: { // delta: the next pixel is further right and up
+            BYTE dx = 0;
+            BYTE dy = 0;
+            if (!next(dx) || !next(dy))
+                return;
+            x += dx;
+            y += dy;
+            if (x > nWidth)
+                return;
+            break;
+        }
+        default: { // an absolute run of nValue indices, padded to a whole word
+            BYTE nByte = 0;
+            for (unsigned i = 0; i < nValue; ++i) {
+                if (x >= nWidth)
+                    return;
+                if ((!b4 || i % 2 == 0) && !next(nByte))
+                    return;
+                put(x++, y, b4 ? (i % 2 == 0 ? nByte >> 4 : nByte & 0x0F) : nByte);
+            }
+            const size_t nBytes = b4 ? (nValue + 1u) / 2 : nValue;
+            if (nBytes % 2 != 0)
+                nPos = std::min(nPos + 1, cbBits);
+            break;
+        }
+        }
+    }
+}
+
+bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
+{
+    const auto nColors = static_cast<unsigned>(layout.table.size());
+    auto white = std::find_if(layout.table.begin(), layout.table.end(), [](const RGBQUAD& q) {
+        return q.rgbRed == 0xFF && q.rgbGreen == 0xFF && q.rgbBlue == 0xFF;
+    });
+    std::vector<RGBQUAD> palette = layout.table;
+    auto nWhite = static_cast<size_t>(white - layout.table.begin());
+    if (white == layout.table.end() && palette.size() < kMaxPaletteEntries) {
+        nWhite = palette.size();
+        palette.push_back(RGBQUAD{0xFF, 0xFF, 0xFF, 0});
+    }
+
+    if (nWhite < palette.size()) {
+        if (!Allocate(layout, 8, static_cast<BYTE>(nWhite), out))
+            return false;
+        ReadRunLength(pBits, cbBits, layout, [&](size_t x, size_t y, unsigned nIndex) {
+            out.rows[OutputRow(layout, y) * out.nStride + x] = static_cast<BYTE>(std::min(nIndex, nColors - 1));
+        });
+        out.palette = std::move(palette);
+        return true;
+    }
+
+    // 256 colours and not one white: the background needs true colour.
+    if (!Allocate(layout, 0, 0xFF, out))
+        return false;
+    ReadRunLength(pBits, cbBits, layout, [&](size_t x, size_t y, unsigned nIndex) {
+        const RGBQUAD& q = layout.table[std::min(nIndex, nColors - 1)];
+        BYTE* p = out.rows.data() + OutputRow(layout, y) * out.nStride + 3 * x;
+        p[0] = q.rgbRed;
+        p[1] = q.rgbGreen;
+        p[2] = q.rgbBlue;
+    });
+    return true;
+}
+
+} // namespace
+
+BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
+{
+    out = DECODEDDIB{};
+    Layout layout;
+    if (!ReadLayout(pInfo, cbInfo, layout))
+        return FALSE;
+    // An indexed picture without a single colour has nothing to show.
+    if (layout.nBitCount <= 8 && layout.table.empty())
+        return FALSE;
+    if (!pBits && cbBits != 0)
+        return FALSE;
+
+    bool bDecoded = false;
+    try {
+        if (IsRunLength(layout)) {
+            bDecoded = DecodeRunLength(layout, pBits, cbBits, out);
+        } else {
+            // Every stored row is whole, padded to 4 bytes; a short image is refused.
+            const size_t nSourceStride = (layout.nWidth * layout.nBitCount + 31) / 32 * 4;
+            if (!pBits || layout.nHeight > cbBits / nSourceStride)
+                return FALSE;
+            bDecoded = layout.nBitCount <= 8 ? DecodeIndexed(layout, pBits, nSourceStride, out)
+                                             : DecodeTrueColor(layout, pBits, nSourceStride, out);
+        }
+    } catch (const std::bad_alloc&) {
+        bDecoded = false;
+    }
+    if (!bDecoded) {
+        out = DECODEDDIB{};
+        return FALSE;
+    }
+    return TRUE;
+}
