@@ -5,9 +5,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest
-  qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils
-  libfontconfig-dev libharfbuzz-dev zlib1g-dev qpdf
-  fontconfig fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
+  libfontconfig-dev libharfbuzz-dev zlib1g-dev
+  fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
 )
 
 missing=()

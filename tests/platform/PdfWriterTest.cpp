@@ -1,0 +1,592 @@
+// The streaming PDF writer, its output read back with qpdf and poppler.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/PdfBuffer.h"
+#include "platform/PdfWriter.h"
+
+namespace {
+
+// A job's bytes kept in memory; it refuses every write that would take it
+// past nFailAt bytes.
+class StringSink : public CJobSink {
+public:
+    explicit StringSink(size_t failAt = static_cast<size_t>(-1)) : nFailAt(failAt) {}
+
+    BOOL Write(const void* pData, size_t nBytes) override
+    {
+        ++nWrites;
+        if (nBytes > nFailAt - data.size())
+            return FALSE;
+        writes.push_back({data.size(), nBytes});
+        data.append(static_cast<const char*>(pData), nBytes);
+        return TRUE;
+    }
+    BOOL Finish() override { return TRUE; }
+    void Abort() override { data.clear(); }
+
+    std::string data;
+    std::vector<std::pair<size_t, size_t>> writes; // where each write began, and its size
+    size_t nWrites = 0;
+    size_t nFailAt;
+};
+
+struct CommandResult {
+    int nStatus = -1;
+    std::string strOutput; // standard output and standard error
+};
+
+CommandResult RunTool(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        result.strOutput.append(buf, n);
+    const int status = pclose(pipe);
+    result.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+// The file fontconfig gives for a pattern, when its family is the one
+// expected; empty otherwise (the test then skips).
+std::string FontFile(const std::string& pattern, const std::string& family)
+{
+    const CommandResult r = RunTool("fc-match -f '%{family}\\n%{file}' " + Quoted(pattern));
+    const size_t nl = r.strOutput.find('\n');
+    if (r.nStatus != 0 || nl == std::string::npos || r.strOutput.compare(0, family.size(), family) != 0)
+        return {};
+    return r.strOutput.substr(nl + 1);
+}
+
+std::vector<PDFGLYPH> Glyphs(const CPdfWriter& writer, int nFont, const std::u32string& text)
+{
+    std::vector<PDFGLYPH> glyphs;
+    for (char32_t ch : text)
+        glyphs.push_back({static_cast<WORD>(writer.GlyphIndex(nFont, ch)), ch});
+    return glyphs;
+}
+
+// The value of one "Name:   value" line of a poppler report.
+std::string Field(const std::string& report, const std::string& name)
+{
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, name.size() + 1, name + ":") == 0) {
+            const size_t value = line.find_first_not_of(' ', name.size() + 1);
+            return value == std::string::npos ? std::string() : line.substr(value);
+        }
+    return {};
+}
+
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+double Attribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    return at == std::string::npos ? NAN : std::strtod(tag.c_str() + at + key.size(), nullptr);
+}
+
+std::vector<Word> Words(const std::string& pdf)
+{
+    const std::string html = RunTool("pdftotext -bbox " + Quoted(pdf) + " -").strOutput;
+    std::vector<Word> words;
+    const std::string open = "<word ", close = "</word>";
+    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
+        const size_t text = html.find('>', pos);
+        const size_t end = text == std::string::npos ? text : html.find(close, text);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(pos, text - pos);
+        words.push_back({Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
+                         Attribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
+        pos = end + close.size();
+    }
+    return words;
+}
+
+constexpr double kA4Width = 595.276, kA4Height = 841.89;
+
+// A 1-bit form of two colours: a frame and a checkerboard.
+struct Form {
+    static constexpr int nWidth = 64, nHeight = 32;
+    std::vector<BYTE> rows = std::vector<BYTE>(nWidth / 8 * nHeight);
+    PDFIMAGE image;
+
+    Form()
+    {
+        for (int y = 0; y < nHeight; ++y)
+            for (int x = 0; x < nWidth; ++x)
+                if (x == 0 || y == 0 || x == nWidth - 1 || y == nHeight - 1 || ((x / 8 + y / 8) % 2))
+                    rows[static_cast<size_t>(y * nWidth / 8 + x / 8)] |= static_cast<BYTE>(0x80 >> (x % 8));
+        image.nWidth = nWidth;
+        image.nHeight = nHeight;
+        image.nBitsPerComponent = 1;
+        image.space = PDFIMAGE::indexed;
+        image.palette = {255, 255, 255, 200, 220, 255};
+        image.pRows = rows.data();
+        image.nStride = nWidth / 8;
+    }
+};
+
+class PdfWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        strMono = FontFile("DejaVu Sans Mono", "DejaVu Sans Mono");
+        strBold = FontFile("Liberation Mono:bold", "Liberation Mono");
+        if (strMono.empty() || strBold.empty())
+            GTEST_SKIP() << "DejaVu Sans Mono or Liberation Mono Bold is not installed";
+    }
+
+    std::string Save(const std::string& name, const std::string& bytes) const { return dir.Write(name, bytes); }
+
+    // Every feature the printer uses, on three pages (the last one landscape).
+    // Returns FALSE as End does.
+    BOOL WriteDocument(CJobSink& sink, const std::string& title)
+    {
+        CPdfWriter writer(sink);
+        writer.Begin({title, "Lumo", 1700000000});
+        const int nMono = writer.AddFont(strMono, 0);
+        const int nBold = writer.AddFont(strBold, 0);
+        const Form form;
+        const int nImage = writer.AddImage(form.image);
+        for (int page = 1; page <= 3; ++page) {
+            const bool bLandscape = page == 3;
+            writer.BeginPage(bLandscape ? kA4Height : kA4Width, bLandscape ? kA4Width : kA4Height);
+            writer.DrawImage(nImage, 36, 36, 256, 128);
+            const std::u32string first = U"Pagina " + std::u32string(1, U'0' + page) + U" ┌──┬──┐ àèéìòù ÄÖÜß ñ";
+            auto run = Glyphs(writer, nMono, first);
+            writer.ShowGlyphs(nMono, 10, 100, 36, 200, run.data(), run.size(), 0);
+            run = Glyphs(writer, nMono, U"│ ╔═╗ ║ ╚═╝ ├─┼─┤ └──┴──┘ │");
+            writer.ShowGlyphs(nMono, 10, 100, 36, 214, run.data(), run.size(), 0);
+            // Bold and underlined, on an opaque background, in colour.
+            writer.FillRect(36, 220, 180, 14, RGB(255, 255, 0));
+            run = Glyphs(writer, nBold, U"TOTALE FATTURA " + std::u32string(1, U'0' + page));
+            writer.ShowGlyphs(nBold, 10, 95, 36, 231, run.data(), run.size(), RGB(0, 0, 128));
+            writer.StrokeLine(36, 233, 36 + 6 * 17, 233, 0.5, RGB(0, 0, 128));
+            run = Glyphs(writer, nMono, U"fine pagina " + std::u32string(1, U'0' + page));
+            writer.ShowGlyphs(nMono, 9, 110, 36, 400, run.data(), run.size(), 0);
+            writer.ShowGlyphs(-1, 9, 100, 36, 420, run.data(), run.size(), 0); // a font that failed: nothing
+            writer.EndPage();
+        }
+        return writer.End();
+    }
+
+    TempDir dir;
+    std::string strMono, strBold;
+};
+
+TEST(PdfBufferTest, NumbersAreWrittenShortAndExact)
+{
+    struct Case {
+        double v;
+        int nDecimals;
+        const char* expected;
+    } cases[] = {
+        {0, 3, "0"},         {1.5, 3, "1.5"},         {-1.5, 3, "-1.5"},         {841.889764, 3, "841.89"},
+        {0.05, 3, "0.05"},   {0.0004, 3, "0"},        {-0.0004, 3, "0"},         {-0.0006, 3, "-0.001"},
+        {2.9996, 3, "3"},    {123.456789, 5, "123.45679"}, {100, 5, "100"},      {7.2, 3, "7.2"},
+        {1e12, 3, "1000000000"}, {-1e12, 2, "-1000000000"}, {NAN, 3, "0"},       {0.5, 0, "1"},
+        {1.25, 9, "1.25"},
+    };
+    for (const Case& c : cases) {
+        char buf[PDF_MAX_NUMBER];
+        EXPECT_EQ(std::string(buf, PdfFormatFixed(buf, c.v, c.nDecimals)), c.expected) << c.v;
+    }
+    char buf[PDF_MAX_NUMBER];
+    EXPECT_EQ(std::string(buf, PdfFormatInt(buf, -9223372036854775807LL - 1)), "-9223372036854775808");
+    EXPECT_EQ(std::string(buf, PdfFormatGlyph(buf, 0x2391)), "2391");
+}
+
+TEST_F(PdfWriterTest, DocumentWithEveryFeatureIsValidAndReadsBack)
+{
+    StringSink sink;
+    const std::string title = "Bolla (n° 7) \\ ça — 表";
+    ASSERT_TRUE(WriteDocument(sink, title));
+    const std::string pdf = Save("all.pdf", sink.data);
+
+    const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
+    EXPECT_EQ(check.nStatus, 0) << check.strOutput;
+    EXPECT_NE(check.strOutput.find("No syntax or stream encoding errors found"), std::string::npos) << check.strOutput;
+
+    // Both fonts embedded as subsets with a ToUnicode map.
+    const CommandResult fonts = RunTool("pdffonts " + Quoted(pdf));
+    EXPECT_EQ(fonts.nStatus, 0) << fonts.strOutput;
+    int nFonts = 0;
+    std::istringstream lines(fonts.strOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Identity-H") == std::string::npos)
+            continue;
+        ++nFonts;
+        EXPECT_NE(line.find("CID TrueType"), std::string::npos) << line;
+        EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+        EXPECT_EQ(line.find('+'), 6u) << line;
+    }
+    EXPECT_EQ(nFonts, 2) << fonts.strOutput;
+    EXPECT_NE(fonts.strOutput.find("+DejaVuSansMono "), std::string::npos) << fonts.strOutput;
+    EXPECT_NE(fonts.strOutput.find("+LiberationMono-Bold "), std::string::npos) << fonts.strOutput;
+
+    // The text of the first and the last page, box drawing and accents included.
+    const CommandResult first = RunTool("pdftotext -f 1 -l 1 " + Quoted(pdf) + " -");
+    EXPECT_EQ(first.nStatus, 0);
+    for (const char* text : {"Pagina 1 ┌──┬──┐ àèéìòù ÄÖÜß ñ", "│ ╔═╗ ║ ╚═╝ ├─┼─┤ └──┴──┘ │", "TOTALE FATTURA 1",
+                             "fine pagina 1"})
+        EXPECT_NE(first.strOutput.find(text), std::string::npos) << text << "\n" << first.strOutput;
+    const CommandResult last = RunTool("pdftotext -f 3 -l 3 " + Quoted(pdf) + " -");
+    for (const char* text : {"Pagina 3 ┌──┬──┐", "╚═╝", "TOTALE FATTURA 3", "fine pagina 3"})
+        EXPECT_NE(last.strOutput.find(text), std::string::npos) << text << "\n" << last.strOutput;
+    EXPECT_EQ(last.strOutput.find("pagina 1"), std::string::npos);
+
+    // The form is one image object, drawn on every page, and stays 1-bit indexed.
+    const CommandResult images = RunTool("pdfimages -list " + Quoted(pdf));
+    std::istringstream rows(images.strOutput);
+    std::vector<std::string> objects;
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+        fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object;
+        if (type != "image")
+            continue;
+        EXPECT_EQ(width + "x" + height, "64x32") << row;
+        EXPECT_EQ(color, "index") << row;
+        EXPECT_EQ(bpc, "1") << row;
+        objects.push_back(object);
+    }
+    ASSERT_EQ(objects.size(), 3u) << images.strOutput;
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(objects[0], objects[2]);
+
+    const CommandResult info = RunTool("pdfinfo -f 1 -l 3 " + Quoted(pdf));
+    EXPECT_EQ(Field(info.strOutput, "Title"), title);
+    EXPECT_EQ(Field(info.strOutput, "Producer"), "Lumo");
+    EXPECT_NE(Field(info.strOutput, "CreationDate").find("2023"), std::string::npos) << info.strOutput;
+    EXPECT_EQ(Field(info.strOutput, "Pages"), "3");
+    EXPECT_EQ(Field(info.strOutput, "Page    1 size"), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(Field(info.strOutput, "Page    3 size"), "841.89 x 595.276 pts (A4)");
+
+    // Poppler reads it all without a complaint.
+    const CommandResult render = RunTool("pdftoppm -r 50 -gray " + Quoted(pdf) + " " + Quoted(dir.Path() + "/page"));
+    EXPECT_EQ(render.nStatus, 0);
+    EXPECT_EQ(render.strOutput, "");
+}
+
+TEST_F(PdfWriterTest, TitlesAreWrittenAsPdfTextStrings)
+{
+    for (const std::string title : {"Plain (report) 1\\2", "Bolla n° 7", "emoji \xF0\x9F\x93\x84 end", "bad \xFF byte", ""}) {
+        StringSink sink;
+        CPdfWriter writer(sink);
+        ASSERT_TRUE(writer.Begin({title}));
+        ASSERT_TRUE(writer.BeginPage(200, 100));
+        ASSERT_TRUE(writer.EndPage());
+        ASSERT_TRUE(writer.End());
+        const std::string pdf = Save("title.pdf", sink.data);
+        EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0) << title;
+        std::string expected = title;
+        if (const size_t bad = expected.find('\xFF'); bad != std::string::npos)
+            expected.replace(bad, 1, "\xEF\xBF\xBD"); // U+FFFD
+        EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Title"), expected);
+    }
+}
+
+TEST_F(PdfWriterTest, GlyphsLandOneCellApart)
+{
+    // A run sized and scaled so that each advance is exactly one cell: the
+    // k-th glyph starts k cells from the run's start.
+    struct Case {
+        bool bBold;
+        double cell, size;
+    } cases[] = {{false, 72.0 / 10, 12}, {false, 72.0 / 17, 7.5}, {true, 72.0 / 12, 10}, {true, 72.0 / 15, 8}};
+    for (const Case& c : cases) {
+        StringSink sink;
+        CPdfWriter writer(sink);
+        writer.Begin({"grid"});
+        const int nFont = writer.AddFont(c.bBold ? strBold : strMono, 0);
+        ASSERT_GE(nFont, 0);
+        // Letters three cells apart, which pdftotext keeps as separate words.
+        std::u32string text;
+        for (int k = 0; k < 44; ++k)
+            text += std::u32string(1, U'A' + k % 26) + U"  ";
+        const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+        const double advance = writer.GlyphAdvance(nFont, run[0].nGlyph) / 1000 * c.size;
+        const double x = 20.25, baseline = 100;
+        writer.BeginPage(1000, 200); // 132 columns of 10 cpi are wider than A4
+        writer.ShowGlyphs(nFont, c.size, 100 * c.cell / advance, x, baseline, run.data(), run.size(), 0);
+        writer.EndPage();
+        ASSERT_TRUE(writer.End());
+
+        const std::vector<Word> words = Words(Save("grid.pdf", sink.data));
+        ASSERT_EQ(words.size(), 44u) << c.cell;
+        for (size_t k = 0; k < words.size(); ++k) {
+            EXPECT_NEAR(words[k].xMin, x + 3 * static_cast<double>(k) * c.cell, 0.05) << "word " << k << " cell " << c.cell;
+            EXPECT_NEAR(words[k].xMax - words[k].xMin, c.cell, 0.05) << "word " << k;
+            EXPECT_LT(words[k].yMin, baseline);
+            EXPECT_GT(words[k].yMax, baseline);
+        }
+    }
+}
+
+TEST_F(PdfWriterTest, ProportionalWidthsComeFromTheFont)
+{
+    // A proportional face: each glyph advances by its own width, runs of
+    // equal and of different widths alike.
+    const std::string sans = FontFile("DejaVu Sans", "DejaVu Sans");
+    if (sans.empty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    StringSink sink;
+    CPdfWriter writer(sink);
+    writer.Begin({"widths"});
+    const int nFont = writer.AddFont(sans, 0);
+    ASSERT_GE(nFont, 0);
+    const std::u32string text = U"Wi mm ab il MW iii WWW fj q. lm ÅÇ ─┼ xy";
+    const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+    const double size = 11, scale = 90, x = 30;
+    writer.BeginPage(600, 100);
+    writer.ShowGlyphs(nFont, size, scale, x, 50, run.data(), run.size(), 0);
+    writer.EndPage();
+    ASSERT_TRUE(writer.End());
+
+    std::vector<double> starts; // where each word begins
+    double pen = x;
+    for (size_t i = 0; i < run.size(); ++i) {
+        if (text[i] != U' ' && (i == 0 || text[i - 1] == U' '))
+            starts.push_back(pen);
+        pen += writer.GlyphAdvance(nFont, run[i].nGlyph) / 1000 * size * scale / 100;
+    }
+    const std::vector<Word> words = Words(Save("widths.pdf", sink.data));
+    ASSERT_EQ(words.size(), starts.size());
+    for (size_t k = 0; k < words.size(); ++k)
+        EXPECT_NEAR(words[k].xMin, starts[k], 0.05) << words[k].text;
+    EXPECT_NEAR(words.back().xMax, pen, 0.05);
+}
+
+TEST_F(PdfWriterTest, FontsAreFoundOnceAndBadOnesRefused)
+{
+    StringSink sink;
+    CPdfWriter writer(sink);
+    const int nMono = writer.AddFont(strMono, 0);
+    EXPECT_EQ(nMono, 0);
+    EXPECT_EQ(writer.AddFont(strBold, 0), 1);
+    EXPECT_EQ(writer.AddFont(strMono, 0), nMono);
+    EXPECT_EQ(writer.AddFont(strMono, 1), -1); // a single face has no second
+    EXPECT_EQ(writer.AddFont(strMono, -1), -1);
+    EXPECT_EQ(writer.AddFont(dir.Path() + "/none.ttf", 0), -1);
+    EXPECT_EQ(writer.AddFont(dir.Write("junk.ttf", std::string(5000, 'x')), 0), -1);
+    EXPECT_EQ(writer.AddFont(dir.Path(), 0), -1);
+    // DejaVu Sans Mono: 1233 units of 2048 for every glyph, box drawing included.
+    EXPECT_NEAR(writer.GlyphAdvance(nMono, writer.GlyphIndex(nMono, U'A')), 1233 * 1000.0 / 2048, 1e-9);
+    EXPECT_NEAR(writer.GlyphAdvance(nMono, writer.GlyphIndex(nMono, U'╬')), 1233 * 1000.0 / 2048, 1e-9);
+    EXPECT_EQ(writer.GlyphIndex(nMono, U'\U0001F4C4'), 0u);
+    EXPECT_EQ(writer.GlyphIndex(-1, U'A'), 0u);
+    EXPECT_EQ(writer.GlyphAdvance(7, 1), 0);
+}
+
+TEST_F(PdfWriterTest, CffFontsEmbedAsOpenType)
+{
+    // What fontconfig gives for Courier here: Nimbus Mono PS, CFF outlines.
+    const std::string cff = FontFile("Courier", "Nimbus Mono PS");
+    if (cff.empty())
+        GTEST_SKIP() << "Nimbus Mono PS is not installed";
+    StringSink sink;
+    CPdfWriter writer(sink);
+    writer.Begin({"cff"});
+    const int nFont = writer.AddFont(cff, 0);
+    ASSERT_GE(nFont, 0);
+    writer.BeginPage(kA4Width, kA4Height);
+    const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, U"Courier █ ╔═╗ àé");
+    writer.ShowGlyphs(nFont, 24, 100, 36, 72, run.data(), run.size(), 0);
+    writer.EndPage();
+    ASSERT_TRUE(writer.End());
+    const std::string pdf = Save("cff.pdf", sink.data);
+
+    EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
+    const std::string fonts = RunTool("pdffonts " + Quoted(pdf)).strOutput;
+    EXPECT_NE(fonts.find("+NimbusMonoPS-Regular"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("CID Type 0C (OT)"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("yes yes yes"), std::string::npos) << fonts;
+    EXPECT_NE(RunTool("pdftotext " + Quoted(pdf) + " -").strOutput.find("Courier █ ╔═╗ àé"), std::string::npos);
+}
+
+TEST_F(PdfWriterTest, EmbeddedGlyphsAreDrawn)
+{
+    // A full block rendered from each embedded subset covers its cell: a
+    // subset that lost the glyph, or a wrong glyph mapping, would not.
+    std::vector<std::string> files = {strMono, strBold};
+    if (const std::string cff = FontFile("Courier", "Nimbus Mono PS"); !cff.empty())
+        files.push_back(cff);
+    for (const std::string& file : files) {
+        StringSink sink;
+        CPdfWriter writer(sink);
+        writer.Begin({"block"});
+        const int nFont = writer.AddFont(file, 0);
+        ASSERT_GE(nFont, 0) << file;
+        writer.BeginPage(72, 72);
+        const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, U"█");
+        ASSERT_NE(run[0].nGlyph, 0) << file;
+        writer.ShowGlyphs(nFont, 48, 100, 10, 50, run.data(), run.size(), 0);
+        writer.EndPage();
+        ASSERT_TRUE(writer.End());
+        const std::string pdf = Save("block.pdf", sink.data);
+        const std::string prefix = dir.Path() + "/block";
+        ASSERT_EQ(RunTool("pdftoppm -r 72 -gray -singlefile " + Quoted(pdf) + " " + Quoted(prefix)).strOutput, "");
+        std::ifstream in(prefix + ".pgm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxval = 0;
+        in >> magic >> width >> height >> maxval;
+        in.get();
+        std::vector<unsigned char> pixels(static_cast<size_t>(width * height));
+        in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+        ASSERT_EQ(width, 72);
+        // The middle of the block: x 10 + a quarter and three quarters of the advance, y around the x-height.
+        const double advance = writer.GlyphAdvance(nFont, run[0].nGlyph) / 1000 * 48;
+        int nDark = 0, nAll = 0;
+        for (int y = 30; y < 45; ++y)
+            for (int x = static_cast<int>(10 + advance / 4); x < static_cast<int>(10 + advance * 3 / 4); ++x, ++nAll)
+                nDark += pixels[static_cast<size_t>(y * width + x)] < 64;
+        EXPECT_GT(nDark, nAll * 9 / 10) << file;
+    }
+}
+
+TEST_F(PdfWriterTest, FailedWritesStopTheWriter)
+{
+    StringSink whole;
+    ASSERT_TRUE(WriteDocument(whole, "whole"));
+    // The header, the form, every page, the fonts and the table at the end
+    // each fail halfway, and at their first and last byte.
+    ASSERT_GE(whole.writes.size(), 6u);
+    for (const auto& [start, size] : whole.writes) {
+        for (size_t failAt : {start, start + size / 2, start + size - 1}) {
+            StringSink sink(failAt);
+            EXPECT_FALSE(WriteDocument(sink, "whole")) << failAt;
+            EXPECT_EQ(sink.data, whole.data.substr(0, start));
+        }
+    }
+    // Once failed, nothing more is tried.
+    StringSink sink;
+    CPdfWriter writer(sink);
+    EXPECT_TRUE(writer.Begin({"x"}));
+    sink.nFailAt = sink.data.size();
+    const Form form;
+    EXPECT_EQ(writer.AddImage(form.image), -1);
+    EXPECT_TRUE(writer.Failed());
+    const size_t nWrites = sink.nWrites;
+    EXPECT_FALSE(writer.BeginPage(100, 100));
+    writer.FillRect(0, 0, 10, 10, 0);
+    EXPECT_FALSE(writer.EndPage());
+    EXPECT_EQ(writer.AddFont(strMono, 0), -1);
+    EXPECT_FALSE(writer.End());
+    EXPECT_EQ(sink.nWrites, nWrites);
+}
+
+TEST_F(PdfWriterTest, CallsOutOfOrderDoNothing)
+{
+    StringSink sink;
+    CPdfWriter writer(sink);
+    EXPECT_FALSE(writer.BeginPage(100, 100)); // before Begin
+    EXPECT_FALSE(writer.End());
+    ASSERT_TRUE(writer.Begin({"order"}));
+    EXPECT_FALSE(writer.Begin({"again"}));
+    EXPECT_FALSE(writer.EndPage());
+    writer.FillRect(0, 0, 10, 10, 0); // outside a page
+    const int nFont = writer.AddFont(strMono, 0);
+    ASSERT_TRUE(writer.BeginPage(100, 100));
+    EXPECT_FALSE(writer.BeginPage(100, 100));
+    const PDFGLYPH glyphs[] = {{60000, U'x'}, {static_cast<WORD>(writer.GlyphIndex(nFont, U'A')), U'A'}}; // past the font: .notdef
+    writer.ShowGlyphs(nFont, 10, 100, 10, 50, glyphs, 2, 0);
+    writer.ShowGlyphs(nFont + 5, 10, 100, 10, 50, glyphs, 2, 0);
+    writer.DrawImage(0, 0, 0, 10, 10); // no such image
+    // Images that cannot be written.
+    std::vector<BYTE> pixels(64);
+    PDFIMAGE bad;
+    bad.nWidth = 4;
+    bad.nHeight = 4;
+    bad.pRows = pixels.data();
+    bad.nStride = 4;
+    bad.nBitsPerComponent = 3;
+    EXPECT_EQ(writer.AddImage(bad), -1);
+    bad.nBitsPerComponent = 8;
+    bad.nStride = 3;
+    EXPECT_EQ(writer.AddImage(bad), -1);
+    bad.nStride = 4;
+    bad.space = PDFIMAGE::indexed;
+    EXPECT_EQ(writer.AddImage(bad), -1); // no palette
+    bad.space = PDFIMAGE::rgb;
+    bad.nStride = 12;
+    EXPECT_EQ(writer.AddImage(bad), 0);
+    writer.DrawImage(0, 10, 10, 40, 40);
+    // End closes the page left open.
+    ASSERT_TRUE(writer.End());
+    EXPECT_FALSE(writer.End());
+    const std::string pdf = Save("order.pdf", sink.data);
+    EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
+    EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), "1");
+    EXPECT_NE(RunTool("pdftotext " + Quoted(pdf) + " -").strOutput.find("A"), std::string::npos);
+}
+
+TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
+{
+    // A long job: each page reaches the sink when it ends, and the writer
+    // holds none of it afterwards.
+    constexpr int kPages = 5000;
+    StringSink sink;
+    CPdfWriter writer(sink);
+    ASSERT_TRUE(writer.Begin({"long"}));
+    const int nFont = writer.AddFont(strMono, 0);
+    const Form form;
+    const int nImage = writer.AddImage(form.image);
+    size_t nMaxPage = 0;
+    for (int page = 1; page <= kPages; ++page) {
+        const size_t before = sink.data.size();
+        ASSERT_TRUE(writer.BeginPage(kA4Width, kA4Height));
+        writer.DrawImage(nImage, 0, 0, 100, 50);
+        const std::u32string text = U"pagina " + [&] {
+            std::u32string digits;
+            for (char ch : std::to_string(page))
+                digits += static_cast<char32_t>(ch);
+            return digits;
+        }();
+        const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+        for (int line = 0; line < 60; ++line)
+            writer.ShowGlyphs(nFont, 10, 100, 36, 72 + 12 * line, run.data(), run.size(), 0);
+        EXPECT_GT(writer.BufferedBytes(), 0u);
+        EXPECT_EQ(sink.data.size(), before);
+        ASSERT_TRUE(writer.EndPage());
+        ASSERT_EQ(writer.BufferedBytes(), 0u) << page;
+        ASSERT_GT(sink.data.size(), before) << page;
+        nMaxPage = std::max(nMaxPage, sink.data.size() - before);
+    }
+    ASSERT_TRUE(writer.End());
+    EXPECT_LT(nMaxPage, 1000u);
+    const std::string pdf = Save("long.pdf", sink.data);
+    const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
+    EXPECT_EQ(check.nStatus, 0) << check.strOutput.substr(0, 2000);
+    EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), std::to_string(kPages));
+    EXPECT_NE(RunTool("pdftotext -f " + std::to_string(kPages) + " " + Quoted(pdf) + " -").strOutput.find("pagina 5000"),
+              std::string::npos);
+}
+
+} // namespace
