@@ -100,6 +100,12 @@ public:
         job.strTitle = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
         job.strOutput = lpdi && lpdi->lpszOutput ? lpdi->lpszOutput : "";
         job.dm = m_dm;
+        // Every job has its copies and its orientation, named or not: the
+        // job's own settings go into them whatever the driver marked.
+        if (job.dm.dmCopies >= 1)
+            job.dm.dmFields |= DM_COPIES;
+        if (job.dm.dmOrientation == DMORIENT_PORTRAIT || job.dm.dmOrientation == DMORIENT_LANDSCAPE)
+            job.dm.dmFields |= DM_ORIENTATION;
         m_pSink = AfxOpenJobSink(job);
         if (!m_pSink)
             return -1;

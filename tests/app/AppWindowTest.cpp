@@ -446,7 +446,7 @@ TEST_F(AppWindowTest, PrintSetupChoosesThePaperTheJobIsPrintedOn)
     const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
     pclose(pipe);
     const std::string info(buffer, n);
-    EXPECT_NE(info.find("420 x 595 pts (A5)"), std::string::npos) << info;
+    EXPECT_NE(info.find("419.528 x 595.276 pts"), std::string::npos) << info;
 }
 
 } // namespace

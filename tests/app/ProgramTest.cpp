@@ -44,7 +44,7 @@ std::string Quoted(const std::string& s)
 
 struct PdfFacts {
     int nPages = 0;
-    std::string strSize; // "595 x 842"
+    std::string strSize; // "595.276 x 841.89": A4 portrait
     std::string strText;
 };
 
@@ -95,9 +95,9 @@ TEST_F(ProgramTest, BatchPrintWritesThePdfBesideTheText)
         std::string strSize;
     };
     const Case cases[] = {
-        {{}, "595 x 842"},
-        {{"1", "P", "couriernew", "b", "n", "1006"}, "595 x 842"},
-        {{"2", "L", "courier", "n", "i", "1208"}, "842 x 595"},
+        {{}, "595.276 x 841.89"},
+        {{"1", "P", "couriernew", "b", "n", "1006"}, "595.276 x 841.89"},
+        {{"2", "L", "courier", "n", "i", "1208"}, "841.89 x 595.276"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"/p", "bolla.txt"};
@@ -120,7 +120,7 @@ TEST_F(ProgramTest, PrinterStepThenBatchPrintOnTheNewDefault)
     // The stored landscape of the named printer is the job's: the job takes it.
     const ProgramResult result = Run({"/p", "/px", "bolla.txt", "Lumo PDF", "1", "L"});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
-    EXPECT_EQ(ReadPdf(text + ".pdf").strSize, "842 x 595");
+    EXPECT_EQ(ReadPdf(text + ".pdf").strSize, "841.89 x 595.276");
 }
 
 TEST_F(ProgramTest, BatchPrintStartsNoWindowSystem)
@@ -204,7 +204,7 @@ TEST_F(ProgramTest, CommandLineOfAnyLengthPrints)
     EXPECT_EQ(result.nStatus, 0) << result.strError;
     const PdfFacts pdf = ReadPdf(path + ".pdf");
     EXPECT_EQ(pdf.nPages, 3);
-    EXPECT_EQ(pdf.strSize, "842 x 595");
+    EXPECT_EQ(pdf.strSize, "841.89 x 595.276");
 }
 
 TEST_F(ProgramTest, BatchRunFromATerminalShowsItsProgress)

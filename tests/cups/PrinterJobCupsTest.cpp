@@ -86,7 +86,7 @@ TEST_F(PrinterJobCupsTest, CopiesAndLandscapeReachTheQueue)
     ASSERT_TRUE(std::filesystem::exists(document));
     const ToolResult pdf = RunTool({"pdfinfo", document});
     EXPECT_NE(pdf.strOutput.find("Pages:           2"), std::string::npos) << pdf.strOutput;
-    EXPECT_NE(pdf.strOutput.find("842 x 595 pts (A4)"), std::string::npos) << pdf.strOutput;
+    EXPECT_NE(pdf.strOutput.find("841.89 x 595.276 pts (A4)"), std::string::npos) << pdf.strOutput;
 }
 
 TEST_F(PrinterJobCupsTest, UnknownPrinterGetsNoContext)

@@ -76,7 +76,7 @@ TEST_F(ProgramCupsTest, BatchPrintGoesToTheDefaultDestinationWithItsCopies)
     EXPECT_EQ(job.copies, 2);
     const std::string info = SpooledPdfInfo(job.id);
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
-    EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("595.276 x 841.89 pts (A4)"), std::string::npos) << info;
     // Nothing was written beside the text.
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/rapporto.txt.pdf"));
 }

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/CDC.h"
-#include "platform/DeviceBackend.h"
+#include "platform/PainterDevice.h"
 #include "platform/DibCache.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/CDC.h"
-#include "platform/DeviceBackend.h"
+#include "platform/PainterDevice.h"
 #include "platform/DibDecoder.h"
 
 namespace {

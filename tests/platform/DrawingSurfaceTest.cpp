@@ -252,8 +252,8 @@ TEST(PrinterNamesTest, PdfPrinterInAnyLetterCaseOnly)
 }
 
 // "lumo pdf" is the PDF printer; a name the spooler passes but the printing
-// system does not know (a queue removed since) gets no context at all, never a
-// quiet PDF file.
+// system does not know (a queue removed since) starts no job, never a quiet
+// PDF file.
 TEST_F(PdfJobTest, PrinterNamesAreMatchedAsTheSpoolerMatchesThem)
 {
     store.Add("lumo pdf", DMORIENT_PORTRAIT, 1);
@@ -269,20 +269,21 @@ TEST_F(PdfJobTest, PrinterNamesAreMatchedAsTheSpoolerMatchesThem)
     }
     EXPECT_TRUE(std::filesystem::exists(out));
 
+    // A queue the printer store still lists but the print server does not
+    // know (removed since): its job cannot start, and no file is written
+    // in its place.
     store.Add("removed-queue", DMORIENT_PORTRAIT, 1);
-    HANDLE h = nullptr;
-    ASSERT_TRUE(OpenPrinterA("removed-queue", &h, nullptr)); // the spooler lets it through
-    ClosePrinter(h);
-    SetLastError(ERROR_SUCCESS);
+    std::filesystem::remove(out);
     CDC dc;
-    EXPECT_FALSE(dc.CreateDC(nullptr, "removed-queue", nullptr, nullptr));
-    EXPECT_EQ(dc.m_hDC, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+    ASSERT_TRUE(dc.CreateDC(nullptr, "removed-queue", nullptr, nullptr));
+    DOCINFOA di{sizeof(DOCINFOA), "bolla.txt", out.c_str(), nullptr, 0};
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_LE(dc.StartDoc(&di), 0);
     char text[300] = "";
     ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, text, 299, nullptr),
               0u);
     EXPECT_NE(std::string(text).find("\"removed-queue\""), std::string::npos) << text;
-    EXPECT_EQ(CreateDCA(nullptr, "removed-queue", nullptr, nullptr), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 } // namespace

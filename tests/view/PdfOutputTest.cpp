@@ -138,7 +138,7 @@ TEST_F(PdfOutputTest, PagesAndPaper)
     const std::string pdf = Print("P1\r\n\fP2\r\n\fP3\r\n", DMORIENT_LANDSCAPE);
     const std::string info = RunCommand("pdfinfo '" + pdf + "'");
     EXPECT_EQ(InfoField(info, "Pages"), "3") << info;
-    EXPECT_EQ(InfoField(info, "Page size").rfind("842 x 595 pts (A4)", 0), 0u) << info;
+    EXPECT_EQ(InfoField(info, "Page size").rfind("841.89 x 595.276 pts (A4)", 0), 0u) << info;
 }
 
 // Every paper of the table, and a user size, comes out as a sheet of its own
