@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <istream>
 #include <memory>
 #include <random>
 #include <algorithm>
@@ -165,7 +165,7 @@ struct ReportResult {
     BOOL bOk = FALSE;
 };
 
-ReportResult WriteReport(const std::string& text, FILE* pFile)
+ReportResult WriteReport(std::istream& in, FILE* pFile)
 {
     const double cell = 72.0 / 12, line = 72.0 / 8;
     Setup setup(cell, line * 0.95, pFile);
@@ -178,59 +178,65 @@ ReportResult WriteReport(const std::string& text, FILE* pFile)
     int nLine = 0;
     BOOL bInPage = FALSE;
     BOOL bFull = FALSE; // the last page ended at 100 lines: a form feed right after it is that page's
-    size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == '\f' && bFull) {
-            bFull = FALSE;
-            ++pos;
-            continue;
-        }
-        if (!bInPage) {
-            setup.writer.BeginPage(595.276, 841.89);
-            bInPage = TRUE;
-            bFull = FALSE;
-            nLine = 0;
-            ++result.nPages;
-        }
-        if (text[pos] == '\f') {
-            setup.writer.EndPage();
-            bInPage = FALSE;
-            ++pos;
-            continue;
-        }
-        size_t end = text.find_first_of("\n\f", pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string body = text.substr(pos, end - pos);
-        pos = end < text.size() && text[end] == '\n' ? end + 1 : end;
-        if (!body.empty() && body.back() == '\r')
-            body.pop_back();
-        // Overstrikes after CR: the same text again is bold, underscores underline.
-        std::string first = body.substr(0, body.find('\r'));
-        BOOL bBold = FALSE;
-        size_t nUnderline = 0;
-        for (size_t cr = body.find('\r'); cr != std::string::npos;) {
-            const size_t next = body.find('\r', cr + 1);
-            const std::string over = body.substr(cr + 1, next == std::string::npos ? next : next - cr - 1);
-            if (over == first)
-                bBold = TRUE;
-            else if (over.find_first_not_of('_') == std::string::npos)
-                nUnderline = over.size();
-            cr = next;
-        }
-        const double baseline = 36 + line * (nLine + 1);
-        run.clear();
-        for (char ch : first)
-            run.push_back({(bBold ? setup.bold : setup.regular)[static_cast<BYTE>(ch)], static_cast<char32_t>(static_cast<BYTE>(ch))});
-        if (!run.empty())
-            setup.writer.ShowGlyphs(bBold ? setup.nBold : setup.nRegular, setup.size, bBold ? setup.boldScale : setup.scale,
-                                    18, baseline, run.data(), run.size(), 0);
-        if (nUnderline)
-            setup.writer.StrokeLine(18, baseline + 1.5, 18 + cell * static_cast<double>(nUnderline), baseline + 1.5, 0.5, 0);
-        if (++nLine == 100) {
-            setup.writer.EndPage();
-            bInPage = FALSE;
-            bFull = TRUE;
+    // Read a line at a time, so that memory says what the writer holds.
+    std::string text;
+    while (std::getline(in, text)) {
+        if (!in.eof())
+            text += '\n';
+        size_t pos = 0;
+        while (pos < text.size()) {
+            if (text[pos] == '\f' && bFull) {
+                bFull = FALSE;
+                ++pos;
+                continue;
+            }
+            if (!bInPage) {
+                setup.writer.BeginPage(595.276, 841.89);
+                bInPage = TRUE;
+                bFull = FALSE;
+                nLine = 0;
+                ++result.nPages;
+            }
+            if (text[pos] == '\f') {
+                setup.writer.EndPage();
+                bInPage = FALSE;
+                ++pos;
+                continue;
+            }
+            size_t end = text.find_first_of("\n\f", pos);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string body = text.substr(pos, end - pos);
+            pos = end < text.size() && text[end] == '\n' ? end + 1 : end;
+            if (!body.empty() && body.back() == '\r')
+                body.pop_back();
+            // Overstrikes after CR: the same text again is bold, underscores underline.
+            std::string first = body.substr(0, body.find('\r'));
+            BOOL bBold = FALSE;
+            size_t nUnderline = 0;
+            for (size_t cr = body.find('\r'); cr != std::string::npos;) {
+                const size_t next = body.find('\r', cr + 1);
+                const std::string over = body.substr(cr + 1, next == std::string::npos ? next : next - cr - 1);
+                if (over == first)
+                    bBold = TRUE;
+                else if (over.find_first_not_of('_') == std::string::npos)
+                    nUnderline = over.size();
+                cr = next;
+            }
+            const double baseline = 36 + line * (nLine + 1);
+            run.clear();
+            for (char ch : first)
+                run.push_back({(bBold ? setup.bold : setup.regular)[static_cast<BYTE>(ch)], static_cast<char32_t>(static_cast<BYTE>(ch))});
+            if (!run.empty())
+                setup.writer.ShowGlyphs(bBold ? setup.nBold : setup.nRegular, setup.size, bBold ? setup.boldScale : setup.scale,
+                                        18, baseline, run.data(), run.size(), 0);
+            if (nUnderline)
+                setup.writer.StrokeLine(18, baseline + 1.5, 18 + cell * static_cast<double>(nUnderline), baseline + 1.5, 0.5, 0);
+            if (++nLine == 100) {
+                setup.writer.EndPage();
+                bInPage = FALSE;
+                bFull = TRUE;
+            }
         }
     }
     if (bInPage)
@@ -255,9 +261,12 @@ int main(int argc, char** argv)
     }
     if (!report.empty()) {
         std::ifstream in(report, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", report.c_str());
+            return 2;
+        }
         std::unique_ptr<FILE, int (*)(FILE*)> file(out.empty() ? nullptr : std::fopen(out.c_str(), "wb"), std::fclose);
-        const ReportResult r = WriteReport(text, file.get());
+        const ReportResult r = WriteReport(in, file.get());
         const double nPages = r.nPages ? r.nPages : 1;
         std::printf("%s: %d pages, %.1f ms wall (%.3f ms/page), %.1f ms processor (%.3f ms/page), %zu bytes (%.0f bytes/page)%s\n",
                     report.c_str(), r.nPages, r.ms, r.ms / nPages, r.cpuMs, r.cpuMs / nPages, r.nBytes,

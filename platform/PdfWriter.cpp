@@ -21,14 +21,15 @@ constexpr int kResources = 3;
 constexpr int kInfo = 4;
 
 // Page content is most of a long job and compressing it most of the
-// writer's time: level 3 is a quarter slower than level 1 and a sixth
-// smaller, level 6 three times slower for another sixth. Fonts and images
-// are written once and get the usual level.
+// writer's time. On a report, level 3 is about a seventh slower than level 1
+// and a sixth smaller; level 6 is nearly three times slower for another
+// sixth. Fonts and images are written once and get the usual level.
 constexpr int kPageLevel = 3;
 constexpr int kOnceLevel = Z_DEFAULT_COMPRESSION;
 
-// Output is handed to the sink in pieces of about this size (and at the end
-// of every page); a buffer left larger than the other by a big image is freed.
+// Output is handed to the sink in pieces of about this size, and at the end
+// of every page; a buffer that a big image grew past kKeepCapacity is given
+// back once written.
 constexpr size_t kFlushSize = 256 * 1024;
 constexpr size_t kKeepCapacity = 4 * 1024 * 1024;
 

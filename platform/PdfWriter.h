@@ -39,7 +39,7 @@ struct PDFIMAGE {
     enum Space { gray, rgb, indexed };
     int nWidth = 0;
     int nHeight = 0;
-    int nBitsPerComponent = 8; // 1, 2, 4 or 8 (rgb: 8)
+    int nBitsPerComponent = 8; // per component: 1, 2, 4 or 8
     Space space = gray;
     std::vector<BYTE> palette; // indexed: R, G, B of each entry
     const BYTE* pRows = nullptr; // top row first, each row packed, rows nStride apart
