@@ -26,6 +26,20 @@ struct DRECT {
     double x = 0, y = 0, cx = 0, cy = 0;
 };
 
+// One glyph of a face and the character it shows.
+struct DEVGLYPH {
+    unsigned nGlyph;
+    char32_t ch;
+};
+
+// What a byte of the font's character set shows: the face that has the
+// character (the font's own, or another monospaced one) and its glyph.
+struct BYTEGLYPH {
+    const CFontFace* pFace = nullptr;
+    DEVGLYPH glyph{0, 0};
+    double hScale = 1; // that face's stretch to the column width
+};
+
 // A logical font made real for one device scale, from its font file's own
 // metrics: the em and the horizontal stretch that give exactly the requested
 // cell height and width. Device units throughout.
@@ -44,17 +58,13 @@ struct RealizedFont {
     bool bUnderline = false;
     bool bStrikeOut = false;
     BYTE nCharSet = 1;
+    // Every byte's glyph, found once per font: text is drawn byte by byte.
+    BYTEGLYPH bytes[256];
 };
 
 // Realizes a logical font at these device units per logical unit. Null when
 // the machine has no font at all.
 std::shared_ptr<const RealizedFont> AfxRealizeFont(const LOGFONTA& lf, double unitsX, double unitsY);
-
-// One glyph of a face and the character it shows.
-struct DEVGLYPH {
-    unsigned nGlyph;
-    char32_t ch;
-};
 
 // Glyphs of one face side by side, one column each, on one baseline.
 struct GLYPHRUN {
@@ -123,8 +133,19 @@ struct DeviceContext {
     // The font selected, made real for the mapping mode; null without fonts.
     const RealizedFont* Font();
     DPOINT ToDevice(double x, double y) const;
-    double UnitsX() const;
-    double UnitsY() const;
+    // Asked for every character drawn: kept until the mapping mode changes.
+    double UnitsX() const
+    {
+        if (m_nUnitsMode != nMapMode)
+            CacheUnits();
+        return m_unitsX;
+    }
+    double UnitsY() const
+    {
+        if (m_nUnitsMode != nMapMode)
+            CacheUnits();
+        return m_unitsY;
+    }
 
     int nMapMode = MM_TEXT;
     POINT viewportOrg{0, 0};
@@ -135,8 +156,14 @@ struct DeviceContext {
     COLORREF crBk = RGB(255, 255, 255);
 
 private:
+    void CacheUnits() const;
+
+    // Device units per logical unit in the mapping mode m_nUnitsMode.
+    mutable double m_unitsX = 1, m_unitsY = 1;
+    mutable int m_nUnitsMode = 0;
     // Chosen when the font or the mapping mode changes, not per character.
     std::shared_ptr<const RealizedFont> m_pFont;
+    std::vector<DEVGLYPH> m_glyphs; // the text being drawn, kept for the next
 };
 
 // Takes ownership of a context until DeleteDC and returns its handle.

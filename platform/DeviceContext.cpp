@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "Charset.h"
 #include "DeviceBackend.h"
 #include "FontFace.h"
 #include "GdiObject.h"
@@ -60,14 +59,11 @@ DSIZE DeviceContext::PrintableSizeMm() const
     return {size.cx * 25.4 / DpiX(), size.cy * 25.4 / DpiY()};
 }
 
-double DeviceContext::UnitsX() const
+void DeviceContext::CacheUnits() const
 {
-    return UnitsPerLogical(nMapMode, DpiX());
-}
-
-double DeviceContext::UnitsY() const
-{
-    return UnitsPerLogical(nMapMode, DpiY());
+    m_unitsX = UnitsPerLogical(nMapMode, DpiX());
+    m_unitsY = UnitsPerLogical(nMapMode, DpiY());
+    m_nUnitsMode = nMapMode;
 }
 
 DPOINT DeviceContext::ToDevice(double x, double y) const
@@ -132,39 +128,43 @@ BOOL DeviceContext::TextOut(int x, int y, LPCSTR lpString, int c)
         FillRect({cell.x, cell.y, pFont->advance * c, pFont->cell}, crBk);
 
     // Every byte one column; a character the face lacks comes from another
-    // monospaced face, in its own run but in its own column all the same.
-    const CFontFace& face = *pFont->pFace;
-    std::vector<DEVGLYPH> glyphs;
-    glyphs.reserve(static_cast<size_t>(c));
-    const CFontFace* pRunFace = &face;
-    int nRunStart = 0;
-    auto flush = [&](int nEnd) {
-        if (glyphs.empty())
-            return;
-        GLYPHRUN run;
-        run.pFace = pRunFace;
-        run.emSize = pFont->emSize;
-        run.hScale = pRunFace == &face ? pFont->hScale
-                                       : pFont->advance / (pRunFace->Advance() * pFont->emSize / pRunFace->UnitsPerEm());
-        run.x = cell.x + nRunStart * pFont->advance;
-        run.baseline = cell.y + pFont->ascent;
-        run.advance = pFont->advance;
-        run.pGlyphs = glyphs.data();
-        run.nGlyphs = glyphs.size();
+    // monospaced face, in a run of its own but in its own column all the same.
+    GLYPHRUN run;
+    run.emSize = pFont->emSize;
+    run.baseline = cell.y + pFont->ascent;
+    run.advance = pFont->advance;
+    if (c == 1) {
+        // One character a call, as pages are painted: no gathering here.
+        const BYTEGLYPH& byte = pFont->bytes[static_cast<BYTE>(lpString[0])];
+        run.pFace = byte.pFace;
+        run.hScale = byte.hScale;
+        run.x = cell.x;
+        run.pGlyphs = &byte.glyph;
+        run.nGlyphs = 1;
         DrawGlyphs(run, crText);
-        glyphs.clear();
-        nRunStart = nEnd;
-    };
-    for (int i = 0; i < c; ++i) {
-        const char32_t ch = DecodeCharsetByte(pFont->nCharSet, static_cast<BYTE>(lpString[i]));
-        const CFontFace& glyphFace = face.ForChar(ch, pFont->nWeight, pFont->bItalic);
-        if (&glyphFace != pRunFace) {
-            flush(i);
-            pRunFace = &glyphFace;
+    } else {
+        int nRunStart = 0;
+        auto flush = [&](int nEnd) {
+            if (nEnd > nRunStart) {
+                run.x = cell.x + nRunStart * pFont->advance;
+                run.pGlyphs = m_glyphs.data() + nRunStart;
+                run.nGlyphs = static_cast<size_t>(nEnd - nRunStart);
+                DrawGlyphs(run, crText);
+            }
+            nRunStart = nEnd;
+        };
+        m_glyphs.resize(static_cast<size_t>(std::max(c, 0)));
+        for (int i = 0; i < c; ++i) {
+            const BYTEGLYPH& byte = pFont->bytes[static_cast<BYTE>(lpString[i])];
+            if (byte.pFace != run.pFace) {
+                flush(i);
+                run.pFace = byte.pFace;
+                run.hScale = byte.hScale;
+            }
+            m_glyphs[static_cast<size_t>(i)] = byte.glyph;
         }
-        glyphs.push_back({glyphFace.Glyph(ch), ch});
+        flush(c);
     }
-    flush(c);
 
     if (pFont->bUnderline)
         FillRect({cell.x, cell.y + pFont->ascent + pFont->underlinePosition, pFont->advance * c,

@@ -101,6 +101,7 @@ std::unique_ptr<CFontFace> CFontFace::Load(const std::string& strFile, int nInde
 
     // The advance of a monospaced face is that of any of its characters:
     // "M" as the reference, as the screen and the printer both measure it.
+    face->m_nBlank = face->Glyph(U' ');
     const unsigned nM = face->Glyph(U'M');
     face->m_nAdvance = face->GlyphAdvance(nM ? nM : 0);
     if (face->m_nAdvance <= 0)

@@ -33,6 +33,8 @@ public:
 
     // The glyph that shows a character; 0 when the face has none.
     unsigned Glyph(char32_t ch) const;
+    // The blank's glyph, asked for at every gap between words.
+    unsigned BlankGlyph() const { return m_nBlank; }
     int GlyphAdvance(unsigned nGlyph) const;
 
     // The face fontconfig gives for this name, weight (100 to 900) and slant.
@@ -62,5 +64,6 @@ private:
     int m_nUnderlinePosition = 0;
     int m_nUnderlineThickness = 0;
     bool m_bFixedPitch = true;
+    unsigned m_nBlank = 0;
     std::unique_ptr<HarfBuzz> m_pHb;
 };

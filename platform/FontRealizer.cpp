@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "Charset.h"
 #include "DeviceBackend.h"
 #include "FontFace.h"
 
@@ -69,6 +70,14 @@ std::shared_ptr<const RealizedFont> AfxRealizeFont(const LOGFONTA& lf, double un
     real->bUnderline = lf.lfUnderline != 0;
     real->bStrikeOut = lf.lfStrikeOut != 0;
     real->nCharSet = lf.lfCharSet;
+    for (int b = 0; b < 256; ++b) {
+        const char32_t ch = DecodeCharsetByte(lf.lfCharSet, static_cast<BYTE>(b));
+        const CFontFace& glyphFace = pFace->ForChar(ch, nWeight, lf.lfItalic != 0);
+        const double hScale = &glyphFace == pFace
+                                  ? real->hScale
+                                  : real->advance / (glyphFace.Advance() * real->emSize / glyphFace.UnitsPerEm());
+        real->bytes[b] = {&glyphFace, {glyphFace.Glyph(ch), ch}, hScale};
+    }
 
     if (cache.size() >= MAX_REALIZED)
         cache.clear();

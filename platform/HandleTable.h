@@ -17,12 +17,27 @@ public:
 
     Object* Find(Handle h) const
     {
+        // The same handle comes back call after call (every character drawn
+        // on one context): the last one found is kept.
+        if (m_pLast && h == m_hLast)
+            return m_pLast;
         const auto it = m_objects.find(h);
-        return it == m_objects.end() ? nullptr : it->second.get();
+        if (it == m_objects.end())
+            return nullptr;
+        m_hLast = h;
+        m_pLast = it->second.get();
+        return m_pLast;
     }
 
-    bool Remove(Handle h) { return m_objects.erase(h) > 0; }
+    bool Remove(Handle h)
+    {
+        if (h == m_hLast)
+            m_pLast = nullptr;
+        return m_objects.erase(h) > 0;
+    }
 
 private:
     std::map<Handle, std::unique_ptr<Object>> m_objects;
+    mutable Handle m_hLast{};
+    mutable Object* m_pLast = nullptr;
 };

@@ -27,6 +27,9 @@ namespace {
 constexpr double DEVICE_DPI = 1200.0;
 constexpr double POINTS_PER_UNIT = 72.0 / DEVICE_DPI;
 constexpr double UNITS_PER_HMM = DEVICE_DPI / 2540.0; // per hundredth of a millimetre
+constexpr double SAME_POSITION = 0.01; // device units
+// Blank columns a text run is carried across, rather than started anew.
+constexpr double MAX_BLANK_COLUMNS = 256;
 
 struct MARGINS {
     double left = 0, top = 0, right = 0, bottom = 0; // hundredths of a millimetre
@@ -133,6 +136,7 @@ public:
     {
         if (!m_pWriter || !m_bInPage)
             return -1;
+        Flush();
         m_bInPage = FALSE;
         return m_pWriter->EndPage() ? 1 : -1;
     }
@@ -158,35 +162,84 @@ public:
         m_pWriter.reset();
         m_pSink.reset();
         m_bInPage = FALSE;
+        m_text.glyphs.clear();
+        m_bRect = false;
         return 1;
+    }
+
+    // What is gathered goes out: a filled area (an opaque background, an
+    // underline) under the text drawn with it.
+    void Flush() override
+    {
+        FlushRect();
+        FlushText();
     }
 
     std::string Receipt() const override { return m_strReceipt; }
 
+    // Characters come one call at a time; those that continue a line in one
+    // face become one text object, and adjacent underlines one stroke.
     void DrawGlyphs(const GLYPHRUN& run, COLORREF color) override
     {
         if (!m_bInPage || run.nGlyphs == 0)
             return;
-        const int nFont = FontId(*run.pFace);
-        if (nFont < 0)
+        const PendingText& text = m_text;
+        // The next column of the run: by far the most common case.
+        if (std::abs(run.x - text.nextX) < SAME_POSITION && run.pFace == text.pFace && run.baseline == text.baseline &&
+            color == text.color && run.emSize == text.emSize && run.hScale == text.hScale && !text.glyphs.empty()) {
+            Append(run);
             return;
-        m_glyphs.clear();
-        for (size_t i = 0; i < run.nGlyphs; ++i)
-            m_glyphs.push_back({static_cast<WORD>(run.pGlyphs[i].nGlyph), run.pGlyphs[i].ch});
-        m_pWriter->ShowGlyphs(nFont, run.emSize * POINTS_PER_UNIT, run.hScale * 100.0, X(run.x), Y(run.baseline),
-                              m_glyphs.data(), m_glyphs.size(), color);
+        }
+        const bool bSameLine = !text.glyphs.empty() && run.pFace == text.pFace && run.emSize == text.emSize &&
+                               run.hScale == text.hScale && color == text.color &&
+                               std::abs(run.baseline - text.baseline) < SAME_POSITION;
+        // Blank columns are never drawn: a word further on the same line
+        // joins the run across them as blanks.
+        const double gap = bSameLine ? (run.x - (text.x + text.advance * text.glyphs.size())) / text.advance : -1;
+        const double columns = std::round(gap);
+        const bool bContinues = bSameLine && columns >= 0 && columns <= MAX_BLANK_COLUMNS &&
+                                std::abs(gap - columns) * text.advance < SAME_POSITION;
+        if (bContinues && columns > 0) {
+            const WORD nBlank = static_cast<WORD>(run.pFace->BlankGlyph());
+            m_text.glyphs.insert(m_text.glyphs.end(), static_cast<size_t>(columns), PDFGLYPH{nBlank, U' '});
+            m_text.nextX += columns * m_text.advance;
+        }
+        if (!bContinues) {
+            FlushText();
+            m_text.pFace = run.pFace;
+            m_text.emSize = run.emSize;
+            m_text.hScale = run.hScale;
+            m_text.x = run.x;
+            m_text.baseline = run.baseline;
+            m_text.advance = run.advance;
+            m_text.color = color;
+            m_text.nextX = run.x;
+        }
+        Append(run);
     }
 
     void FillRect(const DRECT& rect, COLORREF color) override
     {
-        if (m_bInPage)
-            m_pWriter->FillRect(X(rect.x), Y(rect.y), rect.cx * POINTS_PER_UNIT, rect.cy * POINTS_PER_UNIT, color);
+        if (!m_bInPage)
+            return;
+        const bool bContinues = m_bRect && color == m_rectColor && std::abs(rect.y - m_rect.y) < SAME_POSITION &&
+                                std::abs(rect.cy - m_rect.cy) < SAME_POSITION &&
+                                std::abs(rect.x - (m_rect.x + m_rect.cx)) < SAME_POSITION;
+        if (bContinues) {
+            m_rect.cx += rect.cx;
+            return;
+        }
+        FlushRect();
+        m_rect = rect;
+        m_rectColor = color;
+        m_bRect = true;
     }
 
     void DrawDib(const DRECT& target, const DIBSOURCE& source) override
     {
         if (!m_bInPage)
             return;
+        Flush();
         const int nImage = ImageId(source);
         if (nImage < 0)
             return;
@@ -205,6 +258,41 @@ public:
     }
 
 private:
+    struct PendingText {
+        const CFontFace* pFace = nullptr;
+        double emSize = 0, hScale = 1, x = 0, baseline = 0, advance = 0;
+        double nextX = 0; // where the next column of the run starts
+        COLORREF color = 0;
+        std::vector<PDFGLYPH> glyphs;
+    };
+
+    void Append(const GLYPHRUN& run)
+    {
+        for (size_t i = 0; i < run.nGlyphs; ++i)
+            m_text.glyphs.push_back({static_cast<WORD>(run.pGlyphs[i].nGlyph), run.pGlyphs[i].ch});
+        m_text.nextX += run.advance * run.nGlyphs;
+    }
+
+    void FlushText()
+    {
+        if (m_text.glyphs.empty())
+            return;
+        const int nFont = FontId(*m_text.pFace);
+        if (nFont >= 0)
+            m_pWriter->ShowGlyphs(nFont, m_text.emSize * POINTS_PER_UNIT, m_text.hScale * 100.0, X(m_text.x),
+                                  Y(m_text.baseline), m_text.glyphs.data(), m_text.glyphs.size(), m_text.color);
+        m_text.glyphs.clear();
+    }
+
+    void FlushRect()
+    {
+        if (!m_bRect)
+            return;
+        m_pWriter->FillRect(X(m_rect.x), Y(m_rect.y), m_rect.cx * POINTS_PER_UNIT, m_rect.cy * POINTS_PER_UNIT,
+                            m_rectColor);
+        m_bRect = false;
+    }
+
     // The sheet and its printable part for the device mode as it is now.
     void Layout()
     {
@@ -323,7 +411,10 @@ private:
     std::string m_strReceipt;
     std::vector<std::pair<const CFontFace*, int>> m_fonts;
     std::vector<EMBEDDED> m_images;
-    std::vector<PDFGLYPH> m_glyphs;
+    PendingText m_text;
+    DRECT m_rect;
+    COLORREF m_rectColor = 0;
+    bool m_bRect = false;
     std::vector<BYTE> m_crop;
 };
 
