@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,6 +132,66 @@ TEST_F(ProgramTest, BatchPrintStartsNoWindowSystem)
                                             {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
     EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
+}
+
+// A job with every feature: a form bitmap, bold (struck twice), underline,
+// box drawing in the DOS code page, many pages.
+TEST_F(ProgramTest, EveryFeatureMakesAValidSearchablePdf)
+{
+    std::string report;
+    for (int page = 1; page <= 12; ++page) {
+        report += "FATTURA N. " + std::to_string(page) + "\r" + "FATTURA N. " + std::to_string(page) + "\r\n";
+        report += "TOTALE\r______\r\n";
+        report += "\xC9\xCD\xCD\xBB \xBA\xDB\xBA \xC8\xCD\xCD\xBC\r\n"; // a box, in code page 437
+        report += "ultima riga " + std::to_string(page) + "\r\n";
+        if (page < 12)
+            report += "\f";
+    }
+    dir.Write("tutto.txt", report);
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", dir.Path() + "/form.bmp");
+    const ProgramResult result =
+        Run({"/p", "tutto.txt", "1", "P", "courieroem", "n", "n", "1006", "form.bmp", "0", "0", "2100", "2970"});
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    const std::string pdf = dir.Path() + "/tutto.txt.pdf";
+
+    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' > /dev/null").c_str()), 0) << Output("qpdf --check '" + pdf + "'");
+    EXPECT_EQ(ReadPdf(pdf).nPages, 12);
+    // Every font embedded as a subset, with its text map.
+    const std::string fonts = Output("pdffonts '" + pdf + "'");
+    std::istringstream lines(fonts);
+    std::string line;
+    int nFonts = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '-' || line.rfind("name", 0) == 0)
+            continue;
+        ++nFonts;
+        EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+        EXPECT_NE(line.find('+'), std::string::npos) << line; // a subset's tagged name
+    }
+    EXPECT_GE(nFonts, 2) << fonts; // normal and bold
+    // The text comes back, box drawing included, from the first and last page.
+    const std::string first = Output("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    const std::string last = Output("pdftotext -f 12 -l 12 '" + pdf + "' -");
+    EXPECT_NE(first.find("FATTURA N. 1"), std::string::npos) << first;
+    EXPECT_NE(first.find("\u2554\u2550\u2550\u2557"), std::string::npos) << first;
+    EXPECT_NE(last.find("ultima riga 12"), std::string::npos) << last;
+    // The form is one image object, drawn on every page.
+    const std::string images = Output("pdfimages -list '" + pdf + "'");
+    std::istringstream rows(images);
+    std::set<std::string> objects;
+    int nUses = 0;
+    while (std::getline(rows, line)) {
+        std::istringstream fields(line);
+        std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+        if (!(fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object) ||
+            type != "image")
+            continue;
+        ++nUses;
+        objects.insert(object);
+        EXPECT_EQ(bpc, "1") << line; // a 1-bit form stays 1-bit
+    }
+    EXPECT_EQ(nUses, 12) << images;
+    EXPECT_EQ(objects.size(), 1u) << images;
 }
 
 TEST_F(ProgramTest, PrintToThePdfPrinterByName)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -22,7 +23,8 @@ const std::string REPORT = "PRIMA PAGINA\r\n\fSECONDA PAGINA\r\n\fTERZA PAGINA\r
 struct Job {
     int id = 0;
     int copies = 0;
-    std::string strState;
+    std::string strMedia;
+    std::string strOrientation;
 };
 
 // The newest job of a queue: its id, copies and state; id 0 when none.
@@ -44,6 +46,10 @@ Job LastJob(const std::string& strQueue)
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     if (ipp_attribute_t* attr = response ? ippFindAttribute(response, "copies", IPP_TAG_INTEGER) : nullptr)
         last.copies = ippGetInteger(attr, 0);
+    if (ipp_attribute_t* attr = response ? ippFindAttribute(response, "media", IPP_TAG_ZERO) : nullptr)
+        last.strMedia = ippGetString(attr, 0, nullptr) ? ippGetString(attr, 0, nullptr) : "";
+    if (ipp_attribute_t* attr = response ? ippFindAttribute(response, "orientation-requested", IPP_TAG_ENUM) : nullptr)
+        last.strOrientation = std::to_string(ippGetInteger(attr, 0));
     ippDelete(response);
     return last;
 }
@@ -100,6 +106,29 @@ TEST_F(ProgramCupsTest, PrintToPrintsOnTheNamedQueueAndMakesItTheDefault)
     EXPECT_GT(width, height) << info;
     EXPECT_EQ(LpstatDefault(), "q2");
     EXPECT_EQ(LpOptions("q2")["orientation-requested"], "4");
+}
+
+TEST_F(ProgramCupsTest, JobCarriesThePaperAndOrientationAsked)
+{
+    dir.Write("rapporto.txt", REPORT);
+    // The queue's saved paper is A5; the job asks for landscape.
+    ASSERT_EQ(RunTool({"lpoptions", "-d", "q1", "-o", "media=iso_a5_148x210mm"}).nStatus, 0);
+    const int nBefore = LastJob("q1").id;
+    std::filesystem::remove(std::string(LUMO_CUPSD_DIR) + "/q1.prn");
+    const ProgramResult result = RunLumoIn(dir.Path(), {"/p", "rapporto.txt", "1", "L"});
+    EXPECT_EQ(result.nStatus, 0) << result.strError;
+    // The job's number, as lp gives it.
+    EXPECT_NE(result.strError.find("request id is q1-"), std::string::npos) << result.strError;
+    const Job job = LastJob("q1");
+    ASSERT_GT(job.id, nBefore);
+    ASSERT_TRUE(WaitForQueueEmpty("q1"));
+    EXPECT_EQ(job.strMedia, "iso_a5_148x210mm");
+    EXPECT_EQ(job.strOrientation, "4");
+    EXPECT_NE(SpooledPdfInfo(job.id).find("595.276 x 419.528 pts"), std::string::npos) << SpooledPdfInfo(job.id);
+    // The printer's output is on A5 paper.
+    std::ifstream out(std::string(LUMO_CUPSD_DIR) + "/q1.prn", std::ios::binary);
+    const std::string printed((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(printed.find("%%PageBoundingBox: 0 0 420 595"), std::string::npos) << printed.substr(0, 400);
 }
 
 TEST_F(ProgramCupsTest, PrintToAnUnknownQueuePrintsNothing)
