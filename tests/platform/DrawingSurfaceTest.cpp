@@ -14,6 +14,7 @@
 #include "platform/PrinterNames.h"
 #include "platform/SystemError.h"
 #include "RecordingDC.h"
+#include "platform/PainterDevice.h"
 #include "platform/QtApplication.h"
 
 namespace {
@@ -284,6 +285,19 @@ TEST_F(PdfJobTest, PrinterNamesAreMatchedAsTheSpoolerMatchesThem)
               0u);
     EXPECT_NE(std::string(text).find("\"removed-queue\""), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawingSurfaceTest, SizesInMillimetresFollowEachDirectionsResolution)
+{
+    // A device twice as fine vertically as horizontally: 10 by 10 inches.
+    CDC dc;
+    dc.Attach(AfxCreatePainterDC(nullptr, 100, 200, QSizeF(1000, 2000), DT_RASPRINTER));
+    EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 254);
+    EXPECT_EQ(dc.GetDeviceCaps(VERTSIZE), 254);
 }
 
 } // namespace
