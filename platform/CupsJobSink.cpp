@@ -8,6 +8,7 @@
 
 #include "CupsPrinterStore.h"
 #include "PaperSizes.h"
+#include "CupsHandles.h"
 #include "SystemError.h"
 
 namespace {
@@ -16,21 +17,6 @@ namespace {
 constexpr int CONNECT_MSEC = 30000;
 // IPP's longest name, in bytes.
 constexpr size_t MAX_IPP_NAME = 255;
-
-struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
-};
-using HttpPtr = std::unique_ptr<http_t, HttpClose>;
-
-struct DestFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
-
-struct DestInfoFree {
-    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
-using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
 class COptionList {
 public:

@@ -14,6 +14,7 @@
 
 #include "LpOptionsFile.h"
 #include "PaperSizes.h"
+#include "CupsHandles.h"
 #include "SystemError.h"
 
 namespace {
@@ -29,16 +30,6 @@ void FailWithCupsError()
     const char* text = cupsLastErrorString();
     AfxSetLastError(ERROR_PRINT_SYSTEM, text && *text ? text : NOT_FOUND_TEXT);
 }
-
-struct DestFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-};
-using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
-
-struct DestInfoFree {
-    void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-};
-using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
 struct OptionsFree {
     int nOptions = 0;

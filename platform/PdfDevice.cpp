@@ -2,8 +2,6 @@
 // and for CUPS queues alike, is a PDF written by our own writer as the pages
 // are printed, straight into the job's sink (a file renamed when the job
 // ends, or the CUPS job's document). No window system is needed.
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CupsHandles.h"
 #include "DeviceBackend.h"
 #include "DibCache.h"
 #include "FontFace.h"
@@ -52,18 +51,13 @@ DSIZE SheetOf(const DEVMODEA& dm)
 MARGINS QueueMargins(const std::string& strPrinter, const DSIZE& sheet)
 {
     MARGINS margins;
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, strPrinter.c_str(), nullptr);
-    if (!dest)
-        return margins;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        cups_size_t size{};
-        if (cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest, info, static_cast<int>(sheet.cx),
-                                   static_cast<int>(sheet.cy), CUPS_MEDIA_FLAGS_DEFAULT, &size))
-            margins = {static_cast<double>(size.left), static_cast<double>(size.top),
-                       static_cast<double>(size.right), static_cast<double>(size.bottom)};
-        cupsFreeDestInfo(info);
-    }
-    cupsFreeDests(1, dest);
+    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, strPrinter.c_str(), nullptr));
+    const DestInfoPtr info(dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()) : nullptr);
+    cups_size_t size{};
+    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), static_cast<int>(sheet.cx),
+                                       static_cast<int>(sheet.cy), CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        margins = {static_cast<double>(size.left), static_cast<double>(size.top), static_cast<double>(size.right),
+                   static_cast<double>(size.bottom)};
     return margins;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfReadBack.h"
 #include "TestSupport.h"
 
 namespace {
@@ -24,20 +25,6 @@ const std::string REPORT =
     "Pagina 2\r\n"
     "\f"
     "Pagina 3\r\n";
-
-// What a command prints, as one string.
-std::string Output(const std::string& strCommand)
-{
-    std::string out;
-    if (FILE* pipe = popen(strCommand.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 std::string Quoted(const std::string& s)
 {
@@ -53,7 +40,7 @@ struct PdfFacts {
 PdfFacts ReadPdf(const std::string& path)
 {
     PdfFacts facts;
-    const std::string info = Output("pdfinfo " + Quoted(path) + " 2>/dev/null");
+    const std::string info = CommandOutput("pdfinfo " + Quoted(path) + " 2>/dev/null");
     const size_t pages = info.find("Pages:");
     if (pages != std::string::npos)
         facts.nPages = std::stoi(info.substr(info.find_first_not_of(' ', pages + 6)));
@@ -63,7 +50,7 @@ PdfFacts ReadPdf(const std::string& path)
         facts.strSize = info.substr(begin, info.find(" pts", begin) - begin);
     }
     // Wide cells space the words out: runs of blanks count as one.
-    for (const char ch : Output("pdftotext -layout " + Quoted(path) + " - 2>/dev/null"))
+    for (const char ch : CommandOutput("pdftotext -layout " + Quoted(path) + " - 2>/dev/null"))
         if (ch != ' ' || facts.strText.empty() || facts.strText.back() != ' ')
             facts.strText += ch;
     return facts;
@@ -128,8 +115,10 @@ TEST_F(ProgramTest, PrinterStepThenBatchPrintOnTheNewDefault)
 TEST_F(ProgramTest, BatchPrintStartsNoWindowSystem)
 {
     // Were a window system started, Qt would fail for want of an X display.
-    const ProgramResult result = RunProgram({LUMO_PROGRAM, "/p", "bolla.txt"}, dir.Path(),
-                                            {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", dir.Path() + "/form.bmp");
+    const ProgramResult result =
+        RunProgram({LUMO_PROGRAM, "/p", "bolla.txt", "1", "P", "couriernew", "b", "n", "10", "form.bmp"}, dir.Path(),
+                   {"QT_QPA_PLATFORM=xcb", "DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
     EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
 }
@@ -154,10 +143,10 @@ TEST_F(ProgramTest, EveryFeatureMakesAValidSearchablePdf)
     ASSERT_EQ(result.nStatus, 0) << result.strError;
     const std::string pdf = dir.Path() + "/tutto.txt.pdf";
 
-    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' > /dev/null").c_str()), 0) << Output("qpdf --check '" + pdf + "'");
+    EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' > /dev/null").c_str()), 0) << CommandOutput("qpdf --check '" + pdf + "'");
     EXPECT_EQ(ReadPdf(pdf).nPages, 12);
     // Every font embedded as a subset, with its text map.
-    const std::string fonts = Output("pdffonts '" + pdf + "'");
+    const std::string fonts = CommandOutput("pdffonts '" + pdf + "'");
     std::istringstream lines(fonts);
     std::string line;
     int nFonts = 0;
@@ -170,13 +159,13 @@ TEST_F(ProgramTest, EveryFeatureMakesAValidSearchablePdf)
     }
     EXPECT_GE(nFonts, 2) << fonts; // normal and bold
     // The text comes back, box drawing included, from the first and last page.
-    const std::string first = Output("pdftotext -f 1 -l 1 '" + pdf + "' -");
-    const std::string last = Output("pdftotext -f 12 -l 12 '" + pdf + "' -");
+    const std::string first = CommandOutput("pdftotext -f 1 -l 1 '" + pdf + "' -");
+    const std::string last = CommandOutput("pdftotext -f 12 -l 12 '" + pdf + "' -");
     EXPECT_NE(first.find("FATTURA N. 1"), std::string::npos) << first;
     EXPECT_NE(first.find("\u2554\u2550\u2550\u2557"), std::string::npos) << first;
     EXPECT_NE(last.find("ultima riga 12"), std::string::npos) << last;
     // The form is one image object, drawn on every page.
-    const std::string images = Output("pdfimages -list '" + pdf + "'");
+    const std::string images = CommandOutput("pdfimages -list '" + pdf + "'");
     std::istringstream rows(images);
     std::set<std::string> objects;
     int nUses = 0;
@@ -272,7 +261,7 @@ TEST_F(ProgramTest, CommandLineOfAnyLengthPrints)
 TEST_F(ProgramTest, BatchRunFromATerminalShowsItsProgress)
 {
     // script gives the program a terminal for its standard error.
-    const std::string out = Output("cd " + Quoted(dir.Path()) + " && script -qec " +
+    const std::string out = CommandOutput("cd " + Quoted(dir.Path()) + " && script -qec " +
                                    Quoted(std::string(LUMO_PROGRAM) + " /p bolla.txt") + " /dev/null");
     EXPECT_NE(out.find("Lumo: printing page 3"), std::string::npos) << out;
     EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);

@@ -68,18 +68,6 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The newest job of the queue, 0 when it has none.
-int LastJob(const char* pszQueue)
-{
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, pszQueue, 0, CUPS_WHICHJOBS_ALL);
-    int id = 0;
-    for (int i = 0; i < n; ++i)
-        id = std::max(id, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return id;
-}
-
 // Every attribute of a job as the server holds it, as text ("landscape" for
 // orientation-requested 4).
 std::map<std::string, std::string> JobAttributes(int nJob)

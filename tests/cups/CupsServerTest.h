@@ -23,6 +23,9 @@ struct ToolResult {
 // environment, and waits for it.
 ToolResult RunTool(const std::vector<std::string>& args);
 
+// The newest job of the queue, 0 when it has none.
+int LastJob(const char* pszQueue);
+
 // Waits up to half a minute for a queue to have no job left.
 bool WaitForQueueEmpty(const std::string& strQueue);
 

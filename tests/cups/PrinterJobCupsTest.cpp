@@ -20,18 +20,6 @@ namespace {
 
 using PrinterJobCupsTest = CupsServerTest;
 
-// The newest job of the queue, 0 when it has none.
-int LastJob(const char* pszQueue)
-{
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, pszQueue, 0, CUPS_WHICHJOBS_ALL);
-    int id = 0;
-    for (int i = 0; i < n; ++i)
-        id = std::max(id, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return id;
-}
-
 // One integer attribute of a job as the spooler holds it.
 int JobAttribute(int nJob, const char* pszName)
 {

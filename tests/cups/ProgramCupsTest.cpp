@@ -27,16 +27,11 @@ struct Job {
     std::string strOrientation;
 };
 
-// The newest job of a queue: its id, copies and state; id 0 when none.
-Job LastJob(const std::string& strQueue)
+// The newest job of a queue: its id, copies, paper and orientation; id 0 when none.
+Job NewestJob(const std::string& strQueue)
 {
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, strQueue.c_str(), 0, CUPS_WHICHJOBS_ALL);
     Job last;
-    for (int i = 0; i < n; ++i)
-        if (jobs[i].id > last.id)
-            last.id = jobs[i].id;
-    cupsFreeJobs(n, jobs);
+    last.id = LastJob(strQueue.c_str());
     if (last.id == 0)
         return last;
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -73,10 +68,10 @@ TEST_F(ProgramCupsTest, BatchPrintGoesToTheDefaultDestinationWithItsCopies)
 {
     dir.Write("rapporto.txt", REPORT);
     ASSERT_EQ(RunTool({"lpoptions", "-d", "q1"}).nStatus, 0);
-    const int nBefore = LastJob("q1").id;
+    const int nBefore = NewestJob("q1").id;
     const ProgramResult result = RunLumoIn(dir.Path(), {"/p", "rapporto.txt", "2", "P"});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
-    const Job job = LastJob("q1");
+    const Job job = NewestJob("q1");
     ASSERT_GT(job.id, nBefore) << "no job reached q1";
     ASSERT_TRUE(WaitForQueueEmpty("q1"));
     EXPECT_EQ(job.copies, 2);
@@ -90,11 +85,11 @@ TEST_F(ProgramCupsTest, BatchPrintGoesToTheDefaultDestinationWithItsCopies)
 TEST_F(ProgramCupsTest, PrintToPrintsOnTheNamedQueueAndMakesItTheDefault)
 {
     dir.Write("rapporto.txt", REPORT);
-    const int nBefore = LastJob("q2").id;
+    const int nBefore = NewestJob("q2").id;
     // The port word is the orientation word: landscape.
     const ProgramResult result = RunLumoIn(dir.Path(), {"/pt", "rapporto.txt", "q2", "lumo", "L"});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
-    const Job job = LastJob("q2");
+    const Job job = NewestJob("q2");
     ASSERT_GT(job.id, nBefore) << "no job reached q2";
     ASSERT_TRUE(WaitForQueueEmpty("q2"));
     // Landscape on the queue's own paper: wider than high.
@@ -113,13 +108,13 @@ TEST_F(ProgramCupsTest, JobCarriesThePaperAndOrientationAsked)
     dir.Write("rapporto.txt", REPORT);
     // The queue's saved paper is A5; the job asks for landscape.
     ASSERT_EQ(RunTool({"lpoptions", "-d", "q1", "-o", "media=iso_a5_148x210mm"}).nStatus, 0);
-    const int nBefore = LastJob("q1").id;
+    const int nBefore = NewestJob("q1").id;
     std::filesystem::remove(std::string(LUMO_CUPSD_DIR) + "/q1.prn");
     const ProgramResult result = RunLumoIn(dir.Path(), {"/p", "rapporto.txt", "1", "L"});
     EXPECT_EQ(result.nStatus, 0) << result.strError;
     // The job's number, as lp gives it.
     EXPECT_NE(result.strError.find("request id is q1-"), std::string::npos) << result.strError;
-    const Job job = LastJob("q1");
+    const Job job = NewestJob("q1");
     ASSERT_GT(job.id, nBefore);
     ASSERT_TRUE(WaitForQueueEmpty("q1"));
     EXPECT_EQ(job.strMedia, "iso_a5_148x210mm");
@@ -134,14 +129,14 @@ TEST_F(ProgramCupsTest, JobCarriesThePaperAndOrientationAsked)
 TEST_F(ProgramCupsTest, PrintToAnUnknownQueuePrintsNothing)
 {
     dir.Write("rapporto.txt", REPORT);
-    const int nBefore1 = LastJob("q1").id;
-    const int nBefore2 = LastJob("q2").id;
+    const int nBefore1 = NewestJob("q1").id;
+    const int nBefore2 = NewestJob("q2").id;
     const ProgramResult result = RunLumoIn(dir.Path(), {"/pt", "rapporto.txt", "nessuna", "lumo", "P"});
     EXPECT_EQ(result.nStatus, 1);
     EXPECT_NE(result.strError.find("Lumo: Stampante errata: nessuna"), std::string::npos) << result.strError;
     EXPECT_NE(result.strError.find("Could not start print job."), std::string::npos) << result.strError;
-    EXPECT_EQ(LastJob("q1").id, nBefore1);
-    EXPECT_EQ(LastJob("q2").id, nBefore2);
+    EXPECT_EQ(NewestJob("q1").id, nBefore1);
+    EXPECT_EQ(NewestJob("q2").id, nBefore2);
 }
 
 } // namespace

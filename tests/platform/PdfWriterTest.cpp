@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "PdfReadBack.h"
 #include "TestSupport.h"
 #include "platform/PdfBuffer.h"
 #include "platform/PdfWriter.h"
@@ -85,48 +86,6 @@ std::vector<PDFGLYPH> Glyphs(const CPdfWriter& writer, int nFont, const std::u32
     for (char32_t ch : text)
         glyphs.push_back({static_cast<WORD>(writer.GlyphIndex(nFont, ch)), ch});
     return glyphs;
-}
-
-// The value of one "Name:   value" line of a poppler report.
-std::string Field(const std::string& report, const std::string& name)
-{
-    std::istringstream in(report);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, name.size() + 1, name + ":") == 0) {
-            const size_t value = line.find_first_not_of(' ', name.size() + 1);
-            return value == std::string::npos ? std::string() : line.substr(value);
-        }
-    return {};
-}
-
-struct Word {
-    double xMin, yMin, xMax, yMax;
-    std::string text;
-};
-
-double Attribute(const std::string& tag, const std::string& name)
-{
-    const std::string key = " " + name + "=\"";
-    const size_t at = tag.find(key);
-    return at == std::string::npos ? NAN : std::strtod(tag.c_str() + at + key.size(), nullptr);
-}
-
-std::vector<Word> Words(const std::string& pdf)
-{
-    const std::string html = RunTool("pdftotext -bbox " + Quoted(pdf) + " -").strOutput;
-    std::vector<Word> words;
-    const std::string open = "<word ", close = "</word>";
-    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
-        const size_t text = html.find('>', pos);
-        const size_t end = text == std::string::npos ? text : html.find(close, text);
-        if (end == std::string::npos)
-            break;
-        const std::string tag = html.substr(pos, text - pos);
-        words.push_back({Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
-                         Attribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
-        pos = end + close.size();
-    }
-    return words;
 }
 
 constexpr double kA4Width = 595.276, kA4Height = 841.89;
@@ -282,12 +241,12 @@ TEST_F(PdfWriterTest, DocumentWithEveryFeatureIsValidAndReadsBack)
     EXPECT_EQ(objects[0], objects[2]);
 
     const CommandResult info = RunTool("pdfinfo -f 1 -l 3 " + Quoted(pdf));
-    EXPECT_EQ(Field(info.strOutput, "Title"), title);
-    EXPECT_EQ(Field(info.strOutput, "Producer"), "Lumo");
-    EXPECT_NE(Field(info.strOutput, "CreationDate").find("2023"), std::string::npos) << info.strOutput;
-    EXPECT_EQ(Field(info.strOutput, "Pages"), "3");
-    EXPECT_EQ(Field(info.strOutput, "Page    1 size"), "595.276 x 841.89 pts (A4)");
-    EXPECT_EQ(Field(info.strOutput, "Page    3 size"), "841.89 x 595.276 pts (A4)");
+    EXPECT_EQ(ReportField(info.strOutput, "Title"), title);
+    EXPECT_EQ(ReportField(info.strOutput, "Producer"), "Lumo");
+    EXPECT_NE(ReportField(info.strOutput, "CreationDate").find("2023"), std::string::npos) << info.strOutput;
+    EXPECT_EQ(ReportField(info.strOutput, "Pages"), "3");
+    EXPECT_EQ(ReportField(info.strOutput, "Page    1 size"), "595.276 x 841.89 pts (A4)");
+    EXPECT_EQ(ReportField(info.strOutput, "Page    3 size"), "841.89 x 595.276 pts (A4)");
 
     // Poppler reads it all without a complaint.
     const CommandResult render = RunTool("pdftoppm -r 50 -gray " + Quoted(pdf) + " " + Quoted(dir.Path() + "/page"));
@@ -309,7 +268,7 @@ TEST_F(PdfWriterTest, TitlesAreWrittenAsPdfTextStrings)
         std::string expected = title;
         if (const size_t bad = expected.find('\xFF'); bad != std::string::npos)
             expected.replace(bad, 1, "\xEF\xBF\xBD"); // U+FFFD
-        EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Title"), expected);
+        EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Title"), expected);
     }
 }
 
@@ -339,7 +298,7 @@ TEST_F(PdfWriterTest, GlyphsLandOneCellApart)
         writer.EndPage();
         ASSERT_TRUE(writer.End());
 
-        const std::vector<Word> words = Words(Save("grid.pdf", sink.data));
+        const std::vector<PdfWord> words = PdfWords(Save("grid.pdf", sink.data));
         ASSERT_EQ(words.size(), 44u) << c.cell;
         for (size_t k = 0; k < words.size(); ++k) {
             EXPECT_NEAR(words[k].xMin, x + 3 * static_cast<double>(k) * c.cell, 0.05) << "word " << k << " cell " << c.cell;
@@ -377,7 +336,7 @@ TEST_F(PdfWriterTest, ProportionalWidthsComeFromTheFont)
             starts.push_back(pen);
         pen += writer.GlyphAdvance(nFont, run[i].nGlyph) / 1000 * size * scale / 100;
     }
-    const std::vector<Word> words = Words(Save("widths.pdf", sink.data));
+    const std::vector<PdfWord> words = PdfWords(Save("widths.pdf", sink.data));
     ASSERT_EQ(words.size(), starts.size());
     for (size_t k = 0; k < words.size(); ++k)
         EXPECT_NEAR(words[k].xMin, starts[k], 0.05) << words[k].text;
@@ -543,7 +502,7 @@ TEST_F(PdfWriterTest, CallsOutOfOrderDoNothing)
     EXPECT_FALSE(writer.End());
     const std::string pdf = Save("order.pdf", sink.data);
     EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
-    EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), "1");
+    EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), "1");
     EXPECT_NE(RunTool("pdftotext " + Quoted(pdf) + " -").strOutput.find("A"), std::string::npos);
 }
 
@@ -584,7 +543,7 @@ TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
     const std::string pdf = Save("long.pdf", sink.data);
     const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
     EXPECT_EQ(check.nStatus, 0) << check.strOutput.substr(0, 2000);
-    EXPECT_EQ(Field(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), std::to_string(kPages));
+    EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), std::to_string(kPages));
     EXPECT_NE(RunTool("pdftotext -f " + std::to_string(kPages) + " " + Quoted(pdf) + " -").strOutput.find("pagina 5000"),
               std::string::npos);
 }

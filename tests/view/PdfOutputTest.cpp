@@ -13,6 +13,7 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
+#include "PdfReadBack.h"
 #include "ViewSupport.h"
 #include "dib/BmpWriter.h"
 #include "platform/CDC.h"
@@ -23,65 +24,6 @@
 
 namespace {
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
-
-struct Word {
-    double xMin, yMin, xMax, yMax;
-    std::string text;
-};
-
-// The number in attribute name="..." of a tag; 0 when the tag has none.
-double Attribute(const std::string& tag, const std::string& name)
-{
-    const std::string key = " " + name + "=\"";
-    const size_t at = tag.find(key);
-    return at == std::string::npos ? 0.0 : std::strtod(tag.c_str() + at + key.size(), nullptr);
-}
-
-std::vector<Word> Words(const std::string& pdf)
-{
-    const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
-    std::vector<Word> words;
-    const std::string open = "<word ", close = "</word>";
-    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
-        const size_t text = html.find('>', pos);
-        const size_t end = text == std::string::npos ? text : html.find(close, text);
-        if (end == std::string::npos)
-            break;
-        const std::string tag = html.substr(pos, text - pos);
-        words.push_back({Attribute(tag, "xMin"), Attribute(tag, "yMin"), Attribute(tag, "xMax"),
-                         Attribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
-        pos = end + close.size();
-    }
-    return words;
-}
-
-// The value of one "Name:   value" line of pdfinfo's report, empty when absent.
-std::string InfoField(const std::string& info, const std::string& name)
-{
-    const std::string key = name + ":";
-    for (size_t line = 0; line < info.size();) {
-        const size_t next = std::min(info.find('\n', line), info.size());
-        if (info.compare(line, key.size(), key) == 0) {
-            const size_t value = info.find_first_not_of(' ', line + key.size());
-            return value < next ? info.substr(value, next - value) : std::string();
-        }
-        line = next + 1;
-    }
-    return {};
-}
-
 // A gray image read from a binary PGM file.
 struct Gray {
     int width = 0, height = 0;
@@ -91,7 +33,7 @@ struct Gray {
 
 Gray Render(const std::string& pdf, int dpi, const std::string& prefix)
 {
-    RunCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
+    CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
     Gray g;
     std::ifstream in(prefix + ".pgm", std::ios::binary);
     std::string magic;
@@ -136,9 +78,9 @@ protected:
 TEST_F(PdfOutputTest, PagesAndPaper)
 {
     const std::string pdf = Print("P1\r\n\fP2\r\n\fP3\r\n", DMORIENT_LANDSCAPE);
-    const std::string info = RunCommand("pdfinfo '" + pdf + "'");
-    EXPECT_EQ(InfoField(info, "Pages"), "3") << info;
-    EXPECT_EQ(InfoField(info, "Page size").rfind("841.89 x 595.276 pts (A4)", 0), 0u) << info;
+    const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(ReportField(info, "Pages"), "3") << info;
+    EXPECT_EQ(ReportField(info, "Page size").rfind("841.89 x 595.276 pts (A4)", 0), 0u) << info;
 }
 
 // Every paper of the table, and a user size, comes out as a sheet of its own
@@ -183,7 +125,7 @@ TEST_F(PdfOutputTest, PaperSizesComeFromTheTable)
             ASSERT_GT(dc.EndDoc(), 0);
         }
         // "W x H pts ...": the sheet in points, within the whole point Qt keeps.
-        const std::string size = InfoField(RunCommand("pdfinfo '" + pdf + "'"), "Page size");
+        const std::string size = ReportField(CommandOutput("pdfinfo '" + pdf + "'"), "Page size");
         const double width = std::strtod(size.c_str(), nullptr);
         const size_t by = size.find(" x ");
         ASSERT_NE(by, std::string::npos) << size;
@@ -205,9 +147,9 @@ TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
         const std::string line2 = "ABCDEFGHIJ";
         const std::string pdf = Print(line1 + "\r\n" + line2 + "\r\n\r\n" + line2 + "\r\n");
         const double cell = (1440 / cpi) / 20.0; // points
-        std::map<std::string, Word> letters;
-        std::vector<Word> runs;
-        for (const Word& w : Words(pdf)) {
+        std::map<std::string, PdfWord> letters;
+        std::vector<PdfWord> runs;
+        for (const PdfWord& w : PdfWords(pdf)) {
             if (w.text.size() == 1)
                 letters[w.text] = w;
             else
@@ -217,7 +159,7 @@ TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
         ASSERT_EQ(runs.size(), 2u) << cpi;
         for (char c = 'A'; c <= 'Z'; ++c)
             EXPECT_NEAR(letters[std::string(1, c)].xMin, 3 * (c - 'A') * cell, 0.5) << cpi << " cpi, letter " << c;
-        std::sort(runs.begin(), runs.end(), [](const Word& a, const Word& b) { return a.yMin < b.yMin; });
+        std::sort(runs.begin(), runs.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
         EXPECT_NEAR(runs[0].xMin, 0, 0.5);
         EXPECT_NEAR(runs[0].xMax - runs[0].xMin, 10 * cell, 0.5) << cpi;
         // Lines fall at exact multiples of the line height (12 points).
@@ -230,7 +172,7 @@ TEST_F(PdfOutputTest, EveryCharacterStartsInItsCell)
 TEST_F(PdfOutputTest, BoldAndUnderlineAreReal)
 {
     const std::string pdf = Print("ABC\rABC\r\nDEF\r___\r\n");
-    const std::string fonts = RunCommand("pdffonts '" + pdf + "'");
+    const std::string fonts = CommandOutput("pdffonts '" + pdf + "'");
     EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("Mono"), std::string::npos) << fonts;
 

@@ -1,0 +1,74 @@
+// Reading a printed PDF back with poppler's tools, as the tests of the
+// printed output do.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a shell command writes on its standard output.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+// A word as pdftotext -bbox places it, in points from the page's top-left.
+struct PdfWord {
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+
+// The number in attribute name="..." of a tag; NaN when the tag has none.
+inline double PdfWordAttribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    return at == std::string::npos ? NAN : std::strtod(tag.c_str() + at + key.size(), nullptr);
+}
+
+inline std::vector<PdfWord> PdfWords(const std::string& pdf, const std::string& pages = "")
+{
+    const std::string html = CommandOutput("pdftotext -bbox " + pages + " '" + pdf + "' -");
+    std::vector<PdfWord> words;
+    const std::string open = "<word ", close = "</word>";
+    for (size_t pos = html.find(open); pos != std::string::npos; pos = html.find(open, pos)) {
+        const size_t text = html.find('>', pos);
+        const size_t end = text == std::string::npos ? text : html.find(close, text);
+        if (end == std::string::npos)
+            break;
+        const std::string tag = html.substr(pos, text - pos);
+        words.push_back({PdfWordAttribute(tag, "xMin"), PdfWordAttribute(tag, "yMin"), PdfWordAttribute(tag, "xMax"),
+                         PdfWordAttribute(tag, "yMax"), html.substr(text + 1, end - text - 1)});
+        pos = end + close.size();
+    }
+    return words;
+}
+
+// The value of one "Name:   value" line of a poppler report (pdfinfo,
+// pdffonts); empty when absent.
+inline std::string ReportField(const std::string& report, const std::string& name)
+{
+    const std::string key = name + ":";
+    for (size_t line = 0; line < report.size();) {
+        size_t next = report.find('\n', line);
+        if (next == std::string::npos)
+            next = report.size();
+        if (report.compare(line, key.size(), key) == 0) {
+            const size_t value = report.find_first_not_of(' ', line + key.size());
+            return value < next ? report.substr(value, next - value) : std::string();
+        }
+        line = next + 1;
+    }
+    return {};
+}
