@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpSuite.h"
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/CFile.h"
@@ -22,24 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(LUMO_TESTDATA) / "bmpsuite";
-
-std::vector<fs::path> SuiteFiles(const char* folder)
-{
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kSuite / folder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".bmp")
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+const fs::path& kSuite = BmpSuiteFolder();
 
 DWORD U16(const std::string& s, size_t at)
 {
@@ -126,11 +110,11 @@ protected:
 
 TEST_F(BmpSuiteTest, GoodFilesLoadAsTheySay)
 {
-    const auto files = SuiteFiles("g");
+    const auto files = BmpSuiteFiles("g");
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());
-        const std::string bytes = Contents(path);
+        const std::string bytes = FileBytes(path);
         const Announced a = Announce(bytes);
         MessageLog log;
         CDib dib;
@@ -161,7 +145,7 @@ TEST_F(BmpSuiteTest, GoodFilesLoadAsTheySay)
 
 TEST_F(BmpSuiteTest, WhatGoodFilesKeepDecodesToTheSamePicture)
 {
-    for (const fs::path& path : SuiteFiles("g")) {
+    for (const fs::path& path : BmpSuiteFiles("g")) {
         SCOPED_TRACE(path.filename().string());
         MessageLog log;
         CDib dib;
@@ -180,7 +164,7 @@ TEST_F(BmpSuiteTest, WhatGoodFilesKeepDecodesToTheSamePicture)
 
 TEST_F(BmpSuiteTest, QuestionableFilesLoadOrAreRefusedCleanly)
 {
-    const auto files = SuiteFiles("q");
+    const auto files = BmpSuiteFiles("q");
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());

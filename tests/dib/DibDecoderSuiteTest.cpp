@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpSuite.h"
 #include "DecodedPixels.h"
 #include "platform/DibDecoder.h"
 
@@ -23,28 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(LUMO_TESTDATA) / "bmpsuite";
-
-std::vector<fs::path> SuiteFiles(const fs::path& folder)
-{
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".bmp")
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+const fs::path& kSuite = BmpSuiteFolder();
 
 BOOL DecodeFile(const fs::path& path, DECODEDDIB& dib)
 {
-    const std::string bytes = Contents(path);
+    const std::string bytes = FileBytes(path);
     if (bytes.size() < 14)
         return FALSE;
     return dibtest::Split(bytes).Decode(dib);
@@ -64,19 +48,19 @@ std::vector<std::uint32_t> QtPixels(const fs::path& path)
 
 // Decodes every file of a folder that may hold anything: each one either is
 // refused or gives a well-formed picture.
-void ExpectNoFault(const fs::path& folder)
+void ExpectNoFault(const std::string& folder)
 {
-    const auto files = SuiteFiles(folder);
+    const auto files = BmpSuiteFiles(folder);
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());
         DECODEDDIB dib;
         if (DecodeFile(path, dib)) {
             dibtest::ExpectWellFormed(dib);
-            std::cout << "[ decoded ] " << folder.filename().string() << '/' << path.filename().string() << '\n';
+            std::cout << "[ decoded ] " << fs::path(folder).string() << '/' << path.filename().string() << '\n';
         } else {
             EXPECT_TRUE(dib.rows.empty());
-            std::cout << "[ refused ] " << folder.filename().string() << '/' << path.filename().string() << '\n';
+            std::cout << "[ refused ] " << fs::path(folder).string() << '/' << path.filename().string() << '\n';
         }
     }
 }
@@ -92,7 +76,7 @@ protected:
 
 TEST_F(DibDecoderSuiteTest, GoodFilesDecodeToWhatQtReads)
 {
-    const auto files = SuiteFiles(kSuite / "g");
+    const auto files = BmpSuiteFiles("g");
     ASSERT_FALSE(files.empty());
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.filename().string());
@@ -113,14 +97,14 @@ TEST_F(DibDecoderSuiteTest, GoodFilesDecodeToWhatQtReads)
 
 TEST_F(DibDecoderSuiteTest, QuestionableFilesDecodeOrAreRefused)
 {
-    ExpectNoFault(kSuite / "q");
+    ExpectNoFault("q");
 }
 
 TEST_F(DibDecoderSuiteTest, BadFilesDecodeOrAreRefused)
 {
     if (!fs::is_directory(kSuite / "b"))
         GTEST_SKIP() << "no bad files at " << kSuite / "b";
-    ExpectNoFault(kSuite / "b");
+    ExpectNoFault("b");
 }
 
 // These files skip with deltas exactly the pixels that are white in the
