@@ -57,10 +57,10 @@ void ExpectNoFault(const std::string& folder)
         DECODEDDIB dib;
         if (DecodeFile(path, dib)) {
             dibtest::ExpectWellFormed(dib);
-            std::cout << "[ decoded ] " << fs::path(folder).string() << '/' << path.filename().string() << '\n';
+            std::cout << "[ decoded ] " << folder << '/' << path.filename().string() << '\n';
         } else {
             EXPECT_TRUE(dib.rows.empty());
-            std::cout << "[ refused ] " << fs::path(folder).string() << '/' << path.filename().string() << '\n';
+            std::cout << "[ refused ] " << folder << '/' << path.filename().string() << '\n';
         }
     }
 }
