@@ -410,9 +410,7 @@ void CPdfWriter::DrawImage(int nImage, double x, double y, double cx, double cy)
     p = Copy(p, " 0 0 ");
     p = PdfFormatFixed(p, cy, kCoordDecimals);
     *p++ = ' ';
-    p = PdfFormatFixed(p, x, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, Y(y + cy), kCoordDecimals);
+    p = FormatPoint(p, x, y + cy);
     p = Copy(p, " cm /Im");
     p = PdfFormatInt(p, nImage + 1);
     p = Copy(p, " Do Q\n");
@@ -445,9 +443,7 @@ void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, doub
         p = Copy(p, " Tz ");
         m_curScale = hScalePercent;
     }
-    p = PdfFormatFixed(p, x, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, Y(baseline), kCoordDecimals);
+    p = FormatPoint(p, x, baseline);
     p = Copy(p, " Td <");
     const UINT nCount = font.GlyphCount();
     for (size_t i = 0; i < nGlyphs; ++i) {
@@ -461,6 +457,13 @@ void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, doub
     m_content.Commit(p);
 }
 
+char* CPdfWriter::FormatPoint(char* p, double x, double y) const
+{
+    p = PdfFormatFixed(p, x, kCoordDecimals);
+    *p++ = ' ';
+    return PdfFormatFixed(p, Y(y), kCoordDecimals);
+}
+
 void CPdfWriter::StrokeLine(double x1, double y1, double x2, double y2, double widthPt, COLORREF color)
 {
     if (!m_bInPage)
@@ -472,13 +475,9 @@ void CPdfWriter::StrokeLine(double x1, double y1, double x2, double y2, double w
         p = Copy(p, " w ");
         m_lineWidth = widthPt;
     }
-    p = PdfFormatFixed(p, x1, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, Y(y1), kCoordDecimals);
+    p = FormatPoint(p, x1, y1);
     p = Copy(p, " m ");
-    p = PdfFormatFixed(p, x2, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, Y(y2), kCoordDecimals);
+    p = FormatPoint(p, x2, y2);
     p = Copy(p, " l S\n");
     m_content.Commit(p);
 }
@@ -489,9 +488,7 @@ void CPdfWriter::FillRect(double x, double y, double cx, double cy, COLORREF col
         return;
     SetFill(color);
     char* p = m_content.Reserve(4 * PDF_MAX_NUMBER + 16);
-    p = PdfFormatFixed(p, x, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, Y(y + cy), kCoordDecimals);
+    p = FormatPoint(p, x, y + cy);
     *p++ = ' ';
     p = PdfFormatFixed(p, cx, kCoordDecimals);
     *p++ = ' ';

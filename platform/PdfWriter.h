@@ -110,6 +110,8 @@ private:
     void SetFill(COLORREF color);
     void SetStroke(COLORREF color);
     double Y(double y) const { return m_cyPage - y; }
+    // "x y" of a page point, in the PDF's coordinates.
+    char* FormatPoint(char* p, double x, double y) const;
 
     CJobSink& m_sink;
     BOOL m_bBegun = FALSE;

@@ -57,6 +57,20 @@ struct Fields {
     std::optional<std::string> image; // none: rows of a pattern, or a run-length stream
 };
 
+// The fields of a plain image of this size, depth and compression.
+inline Fields Of(LONG width, LONG height, WORD bitCount, DWORD compression = BI_RGB, DWORD clrUsed = 0,
+                 DWORD headerSize = 40)
+{
+    Fields f;
+    f.headerSize = headerSize;
+    f.width = width;
+    f.height = height;
+    f.bitCount = bitCount;
+    f.compression = compression;
+    f.clrUsed = clrUsed;
+    return f;
+}
+
 struct File {
     std::string bytes;
     DWORD offBits = 0;

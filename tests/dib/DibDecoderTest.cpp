@@ -33,18 +33,6 @@ std::uint32_t E(unsigned i)
     return Rgb(bmp::Red(i), bmp::Green(i), bmp::Blue(i));
 }
 
-bmp::Fields F(LONG width, LONG height, WORD bitCount, DWORD compression = BI_RGB, DWORD clrUsed = 0,
-              DWORD headerSize = BITMAPINFOHEADER_SIZE)
-{
-    bmp::Fields f;
-    f.headerSize = headerSize;
-    f.width = width;
-    f.height = height;
-    f.bitCount = bitCount;
-    f.compression = compression;
-    f.clrUsed = clrUsed;
-    return f;
-}
 
 // File offset of the masks, after the 40-byte header or inside a longer one.
 constexpr size_t kMasksAt = 14 + 40;
@@ -73,65 +61,65 @@ std::vector<Case> Cases()
         E(1), E(1), E(1), E(2), E(3), E(1)};
     return {
         // Uncompressed indexed pictures keep their bit depth.
-        {"1 bit, bottom-up, bits past the row set", F(10, 2, 1), "A5 FF 00 00  5A 00 00 00", {}, 1,
+        {"1 bit, bottom-up, bits past the row set", bmp::Of(10, 2, 1), "A5 FF 00 00  5A 00 00 00", {}, 1,
          {E(0), E(1), E(0), E(1), E(1), E(0), E(1), E(0), E(0), E(0), //
           E(1), E(0), E(1), E(0), E(0), E(1), E(0), E(1), E(1), E(1)}},
-        {"1 bit, one colour", F(3, 1, 1, BI_RGB, 1), "E0 00 00 00", {}, 1, {E(0), E(0), E(0)}, 1},
-        {"2 bits", F(5, 1, 2), "1B C0 00 00", {}, 2, {E(0), E(1), E(2), E(3), E(3)}},
-        {"4 bits, top-down, 3 colours", F(3, -2, 4, BI_RGB, 3), "01 F0 00 00  21 00 00 00", {}, 4,
+        {"1 bit, one colour", bmp::Of(3, 1, 1, BI_RGB, 1), "E0 00 00 00", {}, 1, {E(0), E(0), E(0)}, 1},
+        {"2 bits", bmp::Of(5, 1, 2), "1B C0 00 00", {}, 2, {E(0), E(1), E(2), E(3), E(3)}},
+        {"4 bits, top-down, 3 colours", bmp::Of(3, -2, 4, BI_RGB, 3), "01 F0 00 00  21 00 00 00", {}, 4,
          {E(0), E(1), E(2), E(2), E(1), E(0)}, 3},
-        {"8 bits, bottom-up", F(3, 2, 8), "00 01 FF 00  10 20 30 00", {}, 8,
+        {"8 bits, bottom-up", bmp::Of(3, 2, 8), "00 01 FF 00  10 20 30 00", {}, 8,
          {E(16), E(32), E(48), E(0), E(1), E(255)}, 256},
-        {"8 bits, index past a 2-colour table", F(4, 1, 8, BI_RGB, 2), "00 01 C8 FF", {}, 8,
+        {"8 bits, index past a 2-colour table", bmp::Of(4, 1, 8, BI_RGB, 2), "00 01 C8 FF", {}, 8,
          {E(0), E(1), E(1), E(1)}, 2},
-        {"OS/2 core header, 8 bits", F(2, 1, 8, BI_RGB, 0, BITMAPCOREHEADER_SIZE), "01 02 00 00", {}, 8, {E(1), E(2)}},
-        {"V4 header, 4 bits", F(2, 1, 4, BI_RGB, 0, BITMAPV4HEADER_SIZE), "12 00 00 00", {}, 4, {E(1), E(2)}},
+        {"OS/2 core header, 8 bits", bmp::Of(2, 1, 8, BI_RGB, 0, BITMAPCOREHEADER_SIZE), "01 02 00 00", {}, 8, {E(1), E(2)}},
+        {"V4 header, 4 bits", bmp::Of(2, 1, 4, BI_RGB, 0, BITMAPV4HEADER_SIZE), "12 00 00 00", {}, 4, {E(1), E(2)}},
         // True colour: red, green, blue bytes.
-        {"16 bits 5-5-5: a 5-bit 31 is 248, the top bit is no colour", F(3, 2, 16),
+        {"16 bits 5-5-5: a 5-bit 31 is 248, the top bit is no colour", bmp::Of(3, 2, 16),
          "FF7F 007C 0080 0000  E003 1F00 FFFF 0000", {}, 0,
          {Rgb(0, 248, 0), Rgb(0, 0, 248), Rgb(248, 248, 248), Rgb(248, 248, 248), Rgb(248, 0, 0), 0}},
-        {"16 bits, bit fields 5-6-5", F(2, 1, 16, BI_BITFIELDS), "FFFF E007", {}, 0,
+        {"16 bits, bit fields 5-6-5", bmp::Of(2, 1, 16, BI_BITFIELDS), "FFFF E007", {}, 0,
          {Rgb(248, 252, 248), Rgb(0, 252, 0)}},
-        {"16 bits, bit fields 4-4-4 in a 56-byte header", F(1, 1, 16, BI_BITFIELDS, 0, BITMAPV3INFOHEADER_SIZE),
+        {"16 bits, bit fields 4-4-4 in a 56-byte header", bmp::Of(1, 1, 16, BI_BITFIELDS, 0, BITMAPV3INFOHEADER_SIZE),
          "A50F 0000", {{kMasksAt, 0x0F00}, {kMasksAt + 4, 0x00F0}, {kMasksAt + 8, 0x000F}}, 0, {Rgb(0xF0, 0xA0, 0x50)}},
-        {"24 bits, bottom-up", F(2, 2, 24), "0000FF 00FF00 0000  FF0000 112233 0000", {}, 0,
+        {"24 bits, bottom-up", bmp::Of(2, 2, 24), "0000FF 00FF00 0000  FF0000 112233 0000", {}, 0,
          {Rgb(0, 0, 255), Rgb(0x33, 0x22, 0x11), Rgb(255, 0, 0), Rgb(0, 255, 0)}},
-        {"32 bits, top-down, fourth byte ignored", F(2, -1, 32), "112233FF 44556600", {}, 0,
+        {"32 bits, top-down, fourth byte ignored", bmp::Of(2, -1, 32), "112233FF 44556600", {}, 0,
          {Rgb(0x33, 0x22, 0x11), Rgb(0x66, 0x55, 0x44)}},
-        {"32 bits, bit fields 8-8-8", F(2, 1, 32, BI_BITFIELDS), "112233FF 44556600", {}, 0,
+        {"32 bits, bit fields 8-8-8", bmp::Of(2, 1, 32, BI_BITFIELDS), "112233FF 44556600", {}, 0,
          {Rgb(0x33, 0x22, 0x11), Rgb(0x66, 0x55, 0x44)}},
         {"32 bits, bit fields 10-10-10 in a V5 header: the 8 high bits",
-         F(2, 1, 32, BI_BITFIELDS, 0, BITMAPV5HEADER_SIZE), "FFFFFFFF 03FC0320",
+         bmp::Of(2, 1, 32, BI_BITFIELDS, 0, BITMAPV5HEADER_SIZE), "FFFFFFFF 03FC0320",
          {{kMasksAt, 0x3FF00000}, {kMasksAt + 4, 0x000FFC00}, {kMasksAt + 8, 0x000003FF}}, 0,
          {kWhite, Rgb(0x80, 0x3F, 0x00)}},
         // Run-length pictures: 8-bit indices, white where the stream does not reach.
-        {"RLE8: runs, padded absolute run, end of line, delta, end of bitmap; white added", F(6, 3, 8, BI_RLE8, 4),
+        {"RLE8: runs, padded absolute run, end of line, delta, end of bitmap; white added", bmp::Of(6, 3, 8, BI_RLE8, 4),
          kRle8, {}, 8, kRle8Pixels, 5},
-        {"RLE8 with 256 colours and no white: true colour", F(6, 3, 8, BI_RLE8), kRle8, {}, 0, kRle8Pixels},
-        {"RLE8 with white in the table: that entry is the background", F(3, 1, 8, BI_RLE8, 4), "01 00  00 01",
+        {"RLE8 with 256 colours and no white: true colour", bmp::Of(6, 3, 8, BI_RLE8), kRle8, {}, 0, kRle8Pixels},
+        {"RLE8 with white in the table: that entry is the background", bmp::Of(3, 1, 8, BI_RLE8, 4), "01 00  00 01",
          {{kEntry2, 0x00FFFFFF}}, 8, {E(0), kWhite, kWhite}, 4},
-        {"RLE8: a run past the row's end stops the decoding", F(3, 2, 8, BI_RLE8, 4), "05 01  02 02  00 01", {}, 8,
+        {"RLE8: a run past the row's end stops the decoding", bmp::Of(3, 2, 8, BI_RLE8, 4), "05 01  02 02  00 01", {}, 8,
          {kWhite, kWhite, kWhite, E(1), E(1), E(1)}},
-        {"RLE8: an absolute run past the row's end stops too", F(3, 2, 8, BI_RLE8, 4), "00 04 01 01 01 01  02 02",
+        {"RLE8: an absolute run past the row's end stops too", bmp::Of(3, 2, 8, BI_RLE8, 4), "00 04 01 01 01 01  02 02",
          {}, 8, {kWhite, kWhite, kWhite, E(1), E(1), E(1)}},
-        {"RLE8: data ending early", F(3, 2, 8, BI_RLE8, 4), "02 01  00", {}, 8,
+        {"RLE8: data ending early", bmp::Of(3, 2, 8, BI_RLE8, 4), "02 01  00", {}, 8,
          {kWhite, kWhite, kWhite, E(1), E(1), kWhite}},
-        {"RLE8: an absolute run cut short", F(3, 1, 8, BI_RLE8, 4), "00 03 01 02", {}, 8, {E(1), E(2), kWhite}},
-        {"RLE8: a delta past the row's end stops", F(3, 2, 8, BI_RLE8, 4), "01 01  00 02 05 00  01 02", {}, 8,
+        {"RLE8: an absolute run cut short", bmp::Of(3, 1, 8, BI_RLE8, 4), "00 03 01 02", {}, 8, {E(1), E(2), kWhite}},
+        {"RLE8: a delta past the row's end stops", bmp::Of(3, 2, 8, BI_RLE8, 4), "01 01  00 02 05 00  01 02", {}, 8,
          {kWhite, kWhite, kWhite, E(1), kWhite, kWhite}},
-        {"RLE8: a delta past the top stops", F(3, 2, 8, BI_RLE8, 4), "01 01  00 02 00 05  01 02", {}, 8,
+        {"RLE8: a delta past the top stops", bmp::Of(3, 2, 8, BI_RLE8, 4), "01 01  00 02 00 05  01 02", {}, 8,
          {kWhite, kWhite, kWhite, E(1), kWhite, kWhite}},
-        {"RLE8: no end of bitmap after the last row", F(2, 1, 8, BI_RLE8, 4), "02 03  00 00  02 01", {}, 8,
+        {"RLE8: no end of bitmap after the last row", bmp::Of(2, 1, 8, BI_RLE8, 4), "02 03  00 00  02 01", {}, 8,
          {E(3), E(3)}},
-        {"RLE8: index past the table, in a run and in an absolute run", F(4, 1, 8, BI_RLE8, 2),
+        {"RLE8: index past the table, in a run and in an absolute run", bmp::Of(4, 1, 8, BI_RLE8, 2),
          "01 09  00 03 C8 FF 00 00  00 01", {}, 8, {E(1), E(1), E(1), E(0)}, 3},
-        {"RLE8, top-down", F(2, -2, 8, BI_RLE8, 4), "02 01  00 00  01 02  00 01", {}, 8, {E(1), E(1), E(2), kWhite}},
+        {"RLE8, top-down", bmp::Of(2, -2, 8, BI_RLE8, 4), "02 01  00 00  01 02  00 01", {}, 8, {E(1), E(1), E(2), kWhite}},
         {"RLE4: alternating run, delta, padded absolute run; 16 colours and white need 8 bits",
-         F(7, 2, 4, BI_RLE4), "05 12  00 02 01 00  01 F0  00 00  00 05 34 56 70 00  00 01", {}, 8,
+         bmp::Of(7, 2, 4, BI_RLE4), "05 12  00 02 01 00  01 F0  00 00  00 05 34 56 70 00  00 01", {}, 8,
          {E(3), E(4), E(5), E(6), E(7), kWhite, kWhite, //
           E(1), E(2), E(1), E(2), E(1), kWhite, E(15)},
          17},
-        {"RLE4: index past a 3-colour table", F(3, 1, 4, BI_RLE4, 3), "03 2F  00 01", {}, 8, {E(2), E(2), E(2)}, 4},
+        {"RLE4: index past a 3-colour table", bmp::Of(3, 1, 4, BI_RLE4, 3), "03 2F  00 01", {}, 8, {E(2), E(2), E(2)}, 4},
     };
 }
 
@@ -174,22 +162,22 @@ TEST(DibDecoderTest, RefusesWhatItCannotDecode)
         return f;
     };
     const std::vector<Refused> refused = {
-        {"width 0", F(0, 2, 24), 0, 0},
-        {"negative width", withImage(F(-2, 2, 24), "00000000 00000000"), 0, 0},
-        {"height 0", F(2, 0, 24), 0, 0},
-        {"3 bits", F(2, 2, 3), 0, 0},
-        {"bit fields on 24 bits", F(2, 2, 24, BI_BITFIELDS), 0, 0},
-        {"RLE8 on 4 bits", F(2, 2, 4, BI_RLE8), 0, 0},
-        {"RLE4 on 8 bits", F(2, 2, 8, BI_RLE4), 0, 0},
-        {"JPEG", F(2, 2, 24, BI_JPEG), 0, 0},
-        {"a 64-byte header", F(2, 2, 24, BI_RGB, 0, 64), 0, 0},
-        {"core header of width 0", F(0, 2, 24, BI_RGB, 0, BITMAPCOREHEADER_SIZE), 0, 0},
-        {"info block shorter than its header", F(2, 2, 24), 39, 0},
-        {"masks cut off", F(2, 2, 32, BI_BITFIELDS), 48, 0},
-        {"indexed without a colour table", withTable(F(2, 2, 8), 0), 0, 0},
-        {"indexed with less than one entry", F(2, 2, 8), 40 + 3, 0},
-        {"image one byte short", F(3, 3, 24), 0, 1},
-        {"no image at all", F(1, 1, 1), 0, 4},
+        {"width 0", bmp::Of(0, 2, 24), 0, 0},
+        {"negative width", withImage(bmp::Of(-2, 2, 24), "00000000 00000000"), 0, 0},
+        {"height 0", bmp::Of(2, 0, 24), 0, 0},
+        {"3 bits", bmp::Of(2, 2, 3), 0, 0},
+        {"bit fields on 24 bits", bmp::Of(2, 2, 24, BI_BITFIELDS), 0, 0},
+        {"RLE8 on 4 bits", bmp::Of(2, 2, 4, BI_RLE8), 0, 0},
+        {"RLE4 on 8 bits", bmp::Of(2, 2, 8, BI_RLE4), 0, 0},
+        {"JPEG", bmp::Of(2, 2, 24, BI_JPEG), 0, 0},
+        {"a 64-byte header", bmp::Of(2, 2, 24, BI_RGB, 0, 64), 0, 0},
+        {"core header of width 0", bmp::Of(0, 2, 24, BI_RGB, 0, BITMAPCOREHEADER_SIZE), 0, 0},
+        {"info block shorter than its header", bmp::Of(2, 2, 24), 39, 0},
+        {"masks cut off", bmp::Of(2, 2, 32, BI_BITFIELDS), 48, 0},
+        {"indexed without a colour table", withTable(bmp::Of(2, 2, 8), 0), 0, 0},
+        {"indexed with less than one entry", bmp::Of(2, 2, 8), 40 + 3, 0},
+        {"image one byte short", bmp::Of(3, 3, 24), 0, 1},
+        {"no image at all", bmp::Of(1, 1, 1), 0, 4},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
@@ -225,7 +213,7 @@ TEST(DibDecoderTest, DecodedSizeIsBounded)
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
-        bmp::Fields f = F(s.width, s.height, 8, BI_RLE8, 2);
+        bmp::Fields f = bmp::Of(s.width, s.height, 8, BI_RLE8, 2);
         f.image = Hex("00 01");
         DECODEDDIB dib;
         EXPECT_EQ(dibtest::Split(bmp::Make(f).bytes).Decode(dib), s.bDecodes ? TRUE : FALSE);

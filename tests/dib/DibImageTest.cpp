@@ -31,16 +31,6 @@ DECODEDDIB Decode(bmp::Fields f)
     return dib;
 }
 
-bmp::Fields F(LONG width, LONG height, WORD bitCount, DWORD compression = BI_RGB, DWORD clrUsed = 0)
-{
-    bmp::Fields f;
-    f.width = width;
-    f.height = height;
-    f.bitCount = bitCount;
-    f.compression = compression;
-    f.clrUsed = clrUsed;
-    return f;
-}
 
 TEST(DibImageTest, SamePixelsInTheFormatOfTheirKind)
 {
@@ -49,17 +39,17 @@ TEST(DibImageTest, SamePixelsInTheFormatOfTheirKind)
         bmp::Fields fields;
         QImage::Format format;
     };
-    bmp::Fields rle = F(9, 4, 8, BI_RLE8, 7);
+    bmp::Fields rle = bmp::Of(9, 4, 8, BI_RLE8, 7);
     rle.image = dibtest::Hex("03 01  00 00  00 03 02 03 04 00  00 02 02 01  02 06  00 01");
     const std::vector<Kind> kinds = {
-        {"1 bit", F(13, 3, 1), QImage::Format_Mono},
-        {"1 bit, one colour", F(13, 3, 1, BI_RGB, 1), QImage::Format_Mono},
-        {"2 bits", F(7, 3, 2), QImage::Format_Indexed8},
-        {"4 bits, 5 colours", F(7, 3, 4, BI_RGB, 5), QImage::Format_Indexed8},
-        {"8 bits", F(7, -3, 8), QImage::Format_Indexed8},
+        {"1 bit", bmp::Of(13, 3, 1), QImage::Format_Mono},
+        {"1 bit, one colour", bmp::Of(13, 3, 1, BI_RGB, 1), QImage::Format_Mono},
+        {"2 bits", bmp::Of(7, 3, 2), QImage::Format_Indexed8},
+        {"4 bits, 5 colours", bmp::Of(7, 3, 4, BI_RGB, 5), QImage::Format_Indexed8},
+        {"8 bits", bmp::Of(7, -3, 8), QImage::Format_Indexed8},
         {"RLE8 with white added", rle, QImage::Format_Indexed8},
-        {"16 bits", F(5, 3, 16, BI_BITFIELDS), QImage::Format_RGB32},
-        {"24 bits", F(5, 3, 24), QImage::Format_RGB32},
+        {"16 bits", bmp::Of(5, 3, 16, BI_BITFIELDS), QImage::Format_RGB32},
+        {"24 bits", bmp::Of(5, 3, 24), QImage::Format_RGB32},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -73,7 +63,7 @@ TEST(DibImageTest, SamePixelsInTheFormatOfTheirKind)
 
 TEST(DibImageTest, ShownPartIsCutMirroredAndKept)
 {
-    bmp::Fields f = F(3, 2, 24);
+    bmp::Fields f = bmp::Of(3, 2, 24);
     // Bottom row: red, green, blue; top row: white, black, grey.
     f.image = dibtest::Hex("0000FF 00FF00 FF0000 000000  FFFFFF 000000 808080 000000");
     const auto dib = std::make_shared<const DECODEDDIB>(Decode(f));
