@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <vector>
 
 #include "../view/CartaView.h"
 
@@ -9,6 +8,11 @@ constexpr BYTE CR = 0x0D;
 constexpr BYTE LF = 0x0A;
 constexpr BYTE FF = 0x0C;
 constexpr BYTE SUB = 0x1A;
+
+bool IsControl(BYTE b)
+{
+    return b == CR || b == LF || b == FF || b == SUB;
+}
 
 } // namespace
 
@@ -52,12 +56,11 @@ LONG CCartaView::FindBackwardStart()
     }
     if (nCount < 1)
         return 0;
-    std::vector<BYTE> search(static_cast<size_t>(nCount));
-    m_fileText.Seek(nFrom, CFile::begin);
-    const LONG nRead = static_cast<LONG>(m_fileText.Read(search.data(), static_cast<UINT>(nCount)));
+    LONG nRead = 0;
+    const BYTE* search = m_textCache.Get(m_fileText, nFrom, nCount, TRUE, nRead);
     int nFormFeeds = 0;
     for (LONG k = nRead - 1; k > 0; --k) {
-        if (search[static_cast<size_t>(k)] == FF && ++nFormFeeds == 2)
+        if (search[k] == FF && ++nFormFeeds == 2)
             return nFrom + k + 1;
     }
     return 0;
@@ -72,11 +75,15 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     CString strBase, strOver, strLayer;
     m_nLines = 0;
 
-    std::vector<BYTE> window(PAGE_WINDOW);
+    // The window: the bytes of the file from where the page starts. A fresh
+    // start reads the file anew, so a text rewritten between jobs is seen.
+    const BYTE* window = nullptr;
     LONG nStart = m_nPagePos;
     LONG n = 0;
     if (bForward) {
-        n = static_cast<LONG>(m_fileText.Read(window.data(), PAGE_WINDOW));
+        if (m_nPage == 0)
+            m_textCache.Forget();
+        window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
             return FALSE;
     } else {
@@ -87,12 +94,13 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         else
             nStart = FindBackwardStart();
         m_nPagePos = nStart;
-        m_fileText.Seek(nStart, CFile::begin);
-        n = static_cast<LONG>(m_fileText.Read(window.data(), PAGE_WINDOW));
+        window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, TRUE, n);
     }
 
-    m_lines.SetSize(0);
+    // 100 empty lines; emptied in place, so their storage is used again.
     m_lines.SetSize(MAX_LINES);
+    for (int k = 0; k < MAX_LINES; ++k)
+        m_lines[k].Empty();
     std::fill(std::begin(m_nLayerSep), std::end(m_nLayerSep), -1);
 
     BOOL bSub = FALSE;
@@ -111,7 +119,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
                 FinishLine(strBase, strOver, strLayer);
             break;
         }
-        const BYTE b = window[static_cast<size_t>(i++)];
+        const BYTE b = window[i++];
         if (b == SUB) {
             FinishLine(strBase, strOver, strLayer);
             m_nPagePos = m_nTextLength;
@@ -137,7 +145,14 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         } else if (b == CR) {
             CloseLayer(strBase, strOver, strLayer);
         } else {
-            strLayer += static_cast<char>(b);
+            // The ordinary bytes that follow go into the layer at once, up to
+            // the next control byte, the window's end or the text's end.
+            LONG j = i;
+            const LONG nStop = std::min<LONG>(n, m_nTextLength - nStart + 1);
+            while (j < nStop && !IsControl(window[j]))
+                ++j;
+            strLayer.Append(reinterpret_cast<LPCSTR>(window + i - 1), static_cast<int>(j - i + 1));
+            i = j;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "CFile.h"
 
 #include <cerrno>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,10 +58,13 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pErro
         return fail(err);
     }
     m_fd = fd;
+    m_pos = 0;
     m_strFileName = lpszFileName;
     return TRUE;
 }
 
+// The position is kept here and every read says where it reads (pread), so
+// a seek costs no system call: the page reader seeks after every page.
 UINT CFile::Read(void* lpBuf, UINT nCount)
 {
     if (m_fd < 0)
@@ -68,7 +72,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
     auto* p = static_cast<char*>(lpBuf);
     UINT nDone = 0;
     while (nDone < nCount) {
-        const ssize_t n = ::read(m_fd, p + nDone, nCount - nDone);
+        const ssize_t n = ::pread(m_fd, p + nDone, nCount - nDone, static_cast<off_t>(m_pos + nDone));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -78,6 +82,7 @@ UINT CFile::Read(void* lpBuf, UINT nCount)
             break;
         nDone += static_cast<UINT>(n);
     }
+    m_pos += nDone;
     return nDone;
 }
 
@@ -85,11 +90,15 @@ ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom)
 {
     if (m_fd < 0)
         Throw(CFileException::genericException, EBADF);
-    const int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
-    const off_t pos = ::lseek(m_fd, static_cast<off_t>(lOff), whence);
-    if (pos < 0)
-        Throw(CFileException::badSeek, errno);
-    return static_cast<ULONGLONG>(pos);
+    LONGLONG base = 0;
+    if (nFrom == current)
+        base = static_cast<LONGLONG>(m_pos);
+    else if (nFrom == end)
+        base = static_cast<LONGLONG>(GetLength());
+    if ((lOff < 0 && base + lOff < 0) || (lOff > 0 && base > std::numeric_limits<off_t>::max() - lOff))
+        Throw(CFileException::badSeek, EINVAL);
+    m_pos = static_cast<ULONGLONG>(base + lOff);
+    return m_pos;
 }
 
 ULONGLONG CFile::GetLength() const

@@ -44,5 +44,6 @@ private:
     [[noreturn]] void Throw(int cause, int osError) const;
 
     int m_fd = -1;
+    ULONGLONG m_pos = 0;
     CString m_strFileName;
 };

@@ -28,6 +28,7 @@ public:
     CString& operator+=(const CString& s) { m_str += s.m_str; return *this; }
     CString& operator+=(LPCSTR psz) { if (psz) m_str += psz; return *this; }
     CString& operator+=(char ch) { m_str += ch; return *this; }
+    CString& Append(LPCSTR pch, int nLength) { if (pch && nLength > 0) m_str.append(pch, static_cast<size_t>(nLength)); return *this; }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
     friend CString operator+(const CString& a, LPCSTR b) { return CString(a.m_str + (b ? b : "")); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../dib/Dib.h"
+#include "../paging/TextCache.h"
 #include "../platform/CFile.h"
 #include "../platform/CString.h"
 #include "../platform/CStringArray.h"
@@ -141,4 +142,6 @@ private:
     std::vector<LONG> m_pageStarts;
     // The page held ended at a SUB: the text has no later page.
     BOOL m_bTextEnded;
+    // The text's bytes the reader's windows are taken from.
+    CTextCache m_textCache;
 };

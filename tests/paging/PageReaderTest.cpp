@@ -191,6 +191,8 @@ TEST(PageReaderTest, BackwardLandsOnThePageBefore)
         NumberedLines(300, 250),                         // pages at the 20000-byte window
         "P1\r\n\f\fP2\r\n\f\fP3\r\n\f\fP4\r\n",          // pages beginning with an ignored form feed
         NumberedLines(120) + "\f" + NumberedLines(30) + "\f\f" + NumberedLines(150),
+        NumberedLines(1300, 250),                        // far more text than the reader holds at once
+        Repeat("P\r\n\f", 40000),                       // many short pages, likewise
     };
     for (const std::string& text : texts) {
         PagingFixture f(text);
@@ -221,6 +223,18 @@ TEST(PageReaderTest, BackwardWithoutRememberedStartSearchesFormFeeds)
     f.view.ReadPage(FALSE);
     EXPECT_EQ(f.view.m_nPage, 2u);
     EXPECT_EQ(f.Lines(), Lines{"P2"});
+}
+
+TEST(PageReaderTest, FreshStartReadsTheTextAnew)
+{
+    // The same file rewritten between two jobs, as a report is by its program.
+    PagingFixture f("OLD\r\n\fP2\r\n");
+    f.view.ReadPage(TRUE);
+    EXPECT_EQ(f.Lines(), Lines{"OLD"});
+    f.dir.Write("text.txt", "NEW\r\n\fP2\r\n");
+    f.Restart();
+    f.view.ReadPage(TRUE);
+    EXPECT_EQ(f.Lines(), Lines{"NEW"});
 }
 
 TEST(PageReaderTest, FilePositionFollowsThePage)

@@ -54,6 +54,29 @@ TEST(FileTest, FifoIsRefusedAtOnce)
     EXPECT_EQ(file.Read(buf, 4), 3u);
 }
 
+TEST(FileTest, SeeksFromEachOriginAndReadsNothingPastTheEnd)
+{
+    TempDir dir;
+    CFile file;
+    ASSERT_TRUE(file.Open(dir.Write("t.txt", "0123456789").c_str(), CFile::modeRead));
+    char buf[4] = {};
+    ASSERT_EQ(file.Read(buf, 2), 2u);
+    EXPECT_EQ(file.Seek(3, CFile::current), 5u);
+    EXPECT_EQ(file.Read(buf, 1), 1u);
+    EXPECT_EQ(buf[0], '5');
+    EXPECT_EQ(file.Seek(-2, CFile::end), 8u);
+    EXPECT_EQ(file.Read(buf, 4), 2u);
+    EXPECT_EQ(std::string(buf, 2), "89");
+    EXPECT_EQ(file.Seek(50, CFile::begin), 50u); // beyond the end is a place, not an error
+    EXPECT_EQ(file.Read(buf, 4), 0u);
+    EXPECT_THROW(file.Seek(-51, CFile::current), CFileException); // before the start
+    EXPECT_EQ(file.Seek(-1, CFile::current), 49u) << "a refused seek leaves the position";
+    // Reopening starts at the beginning again.
+    ASSERT_TRUE(file.Open(dir.Write("u.txt", "xyz").c_str(), CFile::modeRead));
+    EXPECT_EQ(file.Read(buf, 4), 3u);
+    EXPECT_EQ(std::string(buf, 3), "xyz");
+}
+
 TEST(FileTest, SeekAndReadErrorsThrow)
 {
     TempDir dir;

@@ -1,0 +1,66 @@
+// What reading a text costs: every page forward, then back to the first, as
+// the preview does. Dense texts (many form feeds, short pages) are the worst
+// case for per-page costs; a plain report is the usual case.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/CFile.h"
+#include "view/CartaView.h"
+
+namespace {
+
+std::string DenseText(size_t size)
+{
+    std::mt19937 rng(9);
+    static const char controls[] = {'\r', '\n', '\f', '\f', '\r', '\n', '_', ' '};
+    std::string text(size, 'A');
+    for (char& c : text)
+        c = (rng() % 4 == 0) ? controls[rng() % sizeof controls] : static_cast<char>('A' + rng() % 26);
+    return text;
+}
+
+std::string ReportText(size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() < size; ++line) {
+        text += std::string(80, static_cast<char>('A' + line % 26));
+        text += (line % 60 == 59) ? "\r\n\f" : "\r\n";
+    }
+    return text;
+}
+
+void ReadAllPages(benchmark::State& state, const std::string& text)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "lumo-reader-bench.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    CCartaView view;
+    view.m_fileText.Open(path.c_str(), CFile::modeRead);
+    view.TrimTextTail();
+    int64_t pages = 0;
+    for (auto _ : state) {
+        view.m_nPagePos = 0;
+        view.m_nPage = 0;
+        view.m_fileText.Seek(0, CFile::begin);
+        while (view.ReadPage(TRUE))
+            ++pages;
+        while (view.m_nPage > 1) {
+            view.ReadPage(FALSE);
+            ++pages;
+        }
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    std::filesystem::remove(path);
+}
+
+void Dense40K(benchmark::State& state) { ReadAllPages(state, DenseText(40000)); }
+void Report1M(benchmark::State& state) { ReadAllPages(state, ReportText(1 << 20)); }
+
+} // namespace
+
+BENCHMARK(Dense40K)->Unit(benchmark::kMillisecond);
+BENCHMARK(Report1M)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
