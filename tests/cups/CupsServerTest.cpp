@@ -176,6 +176,13 @@ int LastJob(const char* pszQueue)
     return id;
 }
 
+std::string SpoolFile(const std::string& strServerDir, int nJob)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/spool/d%05d-001", nJob);
+    return strServerDir + name;
+}
+
 int JobState(const char* pszQueue, int nJob)
 {
     cups_job_t* jobs = nullptr;

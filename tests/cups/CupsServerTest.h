@@ -29,6 +29,10 @@ int LastJob(const char* pszQueue);
 // Waits up to half a minute (or nSeconds) for a queue to have no job left.
 bool WaitForQueueEmpty(const std::string& strQueue, int nSeconds = 30);
 
+// Where a server keeps the (first) document of a job while it arrives and
+// after it has printed, for a server whose folder is strServerDir.
+std::string SpoolFile(const std::string& strServerDir, int nJob);
+
 // The state of a job as its server holds it (IPP's job-state: 3 pending, 4
 // held, 5 processing, 7 canceled, 9 completed ...); 0 when it has no such job.
 int JobState(const char* pszQueue, int nJob);
@@ -46,6 +50,7 @@ public:
     void Stop();
     std::string Socket() const { return m_dir.Path() + "/cups.sock"; }
     std::string Path(const std::string& name) const { return m_dir.Path() + "/" + name; }
+    const std::string& Folder() const { return m_dir.Path(); }
 
 private:
     TempDir m_dir;

@@ -29,6 +29,24 @@ bool Contains(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
+// Whether a new job of q1, on the server of folder strServerDir, is under
+// way: it exists, and a document has begun to arrive (cupsd writes a request
+// body to a file named by its connection's number in hexadecimal, and names
+// it after its job only once it has come whole).
+bool DocumentArriving(const std::string& strServerDir, int nBefore)
+{
+    if (LastJob("q1") <= nBefore)
+        return false;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(strServerDir + "/spool", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 8 && name.find_first_not_of("0123456789abcdef") == std::string::npos &&
+            entry.file_size(error) > 0 && !error)
+            return true;
+    }
+    return false;
+}
+
 // The user's default is a queue of a server that has stopped. The job goes
 // where the user said, and fails there: it is never written to a PDF file
 // instead, and the message says that the server does not answer.
@@ -84,8 +102,7 @@ TEST_F(ProgramFaultCupsTest, ServerStoppedWhileTheJobIsSent)
     RunningProgram lumo({LUMO_PROGRAM, "/p", "rapporto.txt"}, dir.Path(),
                         {"CUPS_SERVER=" + server.Socket(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                          "CUPS_SERVERROOT=" + home + "/client", "LPDEST=q1"});
-    // Stopped once its job exists: the document is then on its way.
-    ASSERT_TRUE(lumo.StopWhen([] { return LastJob("q1") > 0; }));
+    ASSERT_TRUE(lumo.StopWhen([&] { return DocumentArriving(server.Folder(), 0); }));
     const int nJob = LastJob("q1");
     EXPECT_NE(JobState("q1", nJob), IPP_JSTATE_COMPLETED);
     server.Stop();
@@ -110,7 +127,7 @@ TEST_F(ProgramFaultCupsTest, SignalMidJobCancelsTheJob)
         SCOPED_TRACE(strsignal(nSignal));
         const int nBefore = LastJob("q1");
         RunningProgram lumo({LUMO_PROGRAM, "/p", "rapporto.txt"}, dir.Path(), {"LPDEST=q1"});
-        ASSERT_TRUE(lumo.StopWhen([nBefore] { return LastJob("q1") > nBefore; }));
+        ASSERT_TRUE(lumo.StopWhen([nBefore] { return DocumentArriving(LUMO_CUPSD_DIR, nBefore); }));
         const int nJob = LastJob("q1");
         EXPECT_NE(JobState("q1", nJob), IPP_JSTATE_COMPLETED);
         lumo.Signal(nSignal);

@@ -58,14 +58,6 @@ std::map<int, std::pair<std::string, int>> PageLog()
     return jobs;
 }
 
-// The document the spooler kept for a job, as lumo sent it.
-std::string SpooledDocument(int nJob)
-{
-    char spool[32];
-    std::snprintf(spool, sizeof spool, "/spool/d%05d-001", nJob);
-    return std::string(LUMO_CUPSD_DIR) + spool;
-}
-
 TEST_F(ProgramLoadCupsTest, FiftyJobsAtOnceAllPrintWhole)
 {
     // Run i prints report i: i pages, every line marked with i.
@@ -102,7 +94,7 @@ TEST_F(ProgramLoadCupsTest, FiftyJobsAtOnceAllPrintWhole)
         EXPECT_EQ(it->second.first, name);
         EXPECT_EQ(it->second.second, i);
         // ...from the run's own document, and no other run's.
-        const std::string document = SpooledDocument(nJob);
+        const std::string document = SpoolFile(LUMO_CUPSD_DIR, nJob);
         EXPECT_EQ(PdfPageCount(document), i);
         const std::string text = PdfText(document);
         EXPECT_NE(text.find(Marker(i) + " PAGINA " + std::to_string(i) + " RIGA 1"), std::string::npos) << text;
