@@ -23,8 +23,8 @@ public:
 // The termination signal caught while the handlers were installed; 0 for none.
 int AfxCaughtTermSignal();
 // Lets the Qt message loop hear of a termination signal: called once the
-// Qt application exists (a batch run has none; its print loop asks
-// AfxCaughtTermSignal after every page instead).
+// Qt application exists (a batch run has none; the quit check of its print
+// loop, after every page, hears of the signal instead).
 void AfxWatchTermSignalsInLoop();
 // Ends the process by the termination signal caught, with the signal's own
 // default action; returns at once when none was caught.
