@@ -4,8 +4,15 @@
 void CCartaView::LoadOptionFile()
 {
     CFile fileOptions;
-    if (!fileOptions.Open(m_strTextPath + "$", CFile::modeRead))
+    CFileException error;
+    const CString strPath = m_strTextPath + "$";
+    if (!fileOptions.Open(strPath, CFile::modeRead, &error)) {
+        // No option file is no failure; one that is there and cannot be read
+        // would leave the job with settings nobody asked for.
+        if (error.m_cause != CFileException::fileNotFound && error.m_cause != CFileException::badPath)
+            FailParse("errore apertura: " + strPath);
         return;
+    }
     BYTE buffer[OPTION_FILE_READ];
     const UINT nRead = fileOptions.Read(buffer, sizeof buffer);
 

@@ -18,6 +18,7 @@
 #include "QuitRequest.h"
 #include "Resources.h"
 #include "RunStatus.h"
+#include "TermSignals.h"
 
 namespace {
 
@@ -258,14 +259,20 @@ void CWinApp::CloseRun()
 
 int AfxWinMain(int argc, char** argv)
 {
-    AfxSetArgs(argc, argv);
-    AfxSetCommandLineArgs(argc, argv);
-    AfxClearQuit();
-    AfxClearRunStatus();
-    CWinApp* pApp = AfxGetApp();
-    if (!pApp)
-        return 1;
-    const int nReturn = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
-    pApp->CloseRun();
+    int nReturn = 1;
+    {
+        const CTermSignalHandlers termSignals;
+        AfxSetArgs(argc, argv);
+        AfxSetCommandLineArgs(argc, argv);
+        AfxClearQuit();
+        AfxClearRunStatus();
+        CWinApp* pApp = AfxGetApp();
+        if (!pApp)
+            return 1;
+        nReturn = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+        pApp->CloseRun();
+    }
+    // A run ended by a termination signal, once cleaned up, ends by it.
+    AfxRaiseCaughtTermSignal();
     return nReturn;
 }

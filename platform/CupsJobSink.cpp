@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -128,6 +129,7 @@ private:
     enum class State { Opening, Sending, Queued, Failed, Abandoned };
 
     BOOL Fail(const std::string& strWhat);
+    BOOL Fail(const std::string& strWhat, const std::string& strWhy);
     BOOL Closed() const;
     void Cancel();
     std::string SendFailure() const { return "The job could not be sent to the printer \"" + m_strPrinter + "\": "; }
@@ -182,9 +184,16 @@ BOOL CCupsJobSink::Write(const void* pData, size_t nBytes)
     if (nBytes == 0)
         return TRUE;
     const http_status_t status = cupsWriteRequestData(m_http.get(), static_cast<const char*>(pData), nBytes);
+    if (status == HTTP_STATUS_ERROR) {
+        // The connection itself failed (the server went away): CUPS keeps no
+        // word for that, the connection's error says it.
+        const int nError = httpError(m_http.get());
+        return Fail(SendFailure(), "the connection to the print server was lost" +
+                                       (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")." : "."));
+    }
     if (status != HTTP_STATUS_CONTINUE) {
         // The server answered before the document ended: its answer says why.
-        if (status != HTTP_STATUS_ERROR && status < HTTP_STATUS_BAD_REQUEST)
+        if (status < HTTP_STATUS_BAD_REQUEST)
             cupsFinishDestDocument(m_http.get(), m_dest.get(), m_info.get());
         return Fail(SendFailure());
     }
@@ -223,7 +232,12 @@ std::string CCupsJobSink::Receipt() const
 // part of the document reached the server is never printed.
 BOOL CCupsJobSink::Fail(const std::string& strWhat)
 {
-    m_strFailure = strWhat + CupsText();
+    return Fail(strWhat, CupsText());
+}
+
+BOOL CCupsJobSink::Fail(const std::string& strWhat, const std::string& strWhy)
+{
+    m_strFailure = strWhat + strWhy;
     Cancel();
     m_state = State::Failed;
     AfxSetLastError(ERROR_PRINT_SYSTEM, m_strFailure);

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr size_t MAX_QUEUE_NAME = 127;
+// How long the server may take to answer once a lookup has failed.
+constexpr int LOOKUP_CONNECT_MSEC = 5000;
 constexpr char NOT_FOUND_TEXT[] = "The printer or class does not exist.";
 constexpr char BAD_NAME_TEXT[] =
     "The printer or class does not exist: a CUPS printer name has 1 to 127 bytes and no spaces, "
@@ -358,6 +360,22 @@ BOOL FailBadName()
     return FALSE;
 }
 
+// A destination CUPS could not give: its word for why, unless its server does
+// not answer at all, which CUPS reports as a printer that does not exist.
+void FailLookup(const std::string& strName)
+{
+    const HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                    LOOKUP_CONNECT_MSEC, nullptr));
+    if (http) {
+        FailWithCupsError();
+        return;
+    }
+    const char* text = cupsLastErrorString();
+    AfxSetLastError(ERROR_PRINT_SYSTEM, "The printer \"" + strName + "\" cannot be used: the print server " +
+                                            cupsServer() + " does not answer (" +
+                                            (text && *text ? text : "no connection") + ").");
+}
+
 // A destination missing from the list: CUPS's own word for why.
 BOOL FailNotFound(const std::string& strName)
 {
@@ -365,8 +383,28 @@ BOOL FailNotFound(const std::string& strName)
     if (dest)
         AfxSetLastError(ERROR_PRINT_SYSTEM, NOT_FOUND_TEXT);
     else
-        FailWithCupsError();
+        FailLookup(strName);
     return FALSE;
+}
+
+// The default destination the user chose, as CUPS looks for it before it asks
+// the server: LPDEST, else PRINTER unless it is "lp", else the last Default
+// line of the lpoptions files. Empty when none was chosen.
+std::string ChosenDefault()
+{
+    const char* env = std::getenv("LPDEST");
+    if (!env || !*env) {
+        env = std::getenv("PRINTER");
+        if (env && std::strcmp(env, "lp") == 0)
+            env = nullptr;
+    }
+    if (env && *env) {
+        std::string strName = env;
+        return strName.substr(0, strName.find('/'));
+    }
+    const std::vector<SAVEDDEST> saved = AfxReadSavedDests();
+    const auto it = std::find_if(saved.rbegin(), saved.rend(), [](const SAVEDDEST& e) { return e.bDefault; });
+    return it != saved.rend() ? it->strName : "";
 }
 
 } // namespace
@@ -386,7 +424,7 @@ BOOL CCupsPrinterStore::Exists(const std::string& strName)
         return FailBadName();
     const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, strName.c_str(), nullptr));
     if (!dest) {
-        FailWithCupsError();
+        FailLookup(strName);
         return FALSE;
     }
     return TRUE;
@@ -436,7 +474,12 @@ BOOL CCupsPrinterStore::WriteSettings(const std::string& strName, const DEVMODEA
 std::string CCupsPrinterStore::DefaultPrinter()
 {
     const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
-    return dest && dest->name ? dest->name : "";
+    if (dest && dest->name)
+        return dest->name;
+    // A default the user chose that CUPS cannot confirm (its server is down,
+    // the queue is gone) stays the job's printer, as it does for lp: the job
+    // then fails there with CUPS's word, and never goes quietly elsewhere.
+    return ChosenDefault();
 }
 
 std::vector<std::string> CCupsPrinterStore::EnumPrinters()

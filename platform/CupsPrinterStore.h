@@ -1,7 +1,8 @@
 // The destinations of the CUPS server this process prints to, and their saved
 // defaults kept the CUPS way (lpoptions, the same settings lp and lpoptions
 // use). The default destination is CUPS's: the user's lpoptions, then the
-// system's, then the server's.
+// system's, then the server's; one chosen in LPDEST, PRINTER or lpoptions
+// stays the default even when the server cannot confirm it.
 #pragma once
 
 #include <string>

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "TermSignals.h"
+
 namespace {
 
 bool EnvSet(const char* name)
@@ -54,6 +56,7 @@ void AfxEnsureQtApplication()
     (void)app;
     // The program ends by its own quit request, never because a dialog closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    AfxWatchTermSignalsInLoop();
 }
 
 bool AfxHasDisplay()

@@ -3,11 +3,17 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "TermSignals.h"
+
 namespace {
+
+// The exit status of a program ended by signal n is this plus n.
+constexpr int SIGNAL_EXIT_BASE = 128;
 
 struct QuitState {
     BOOL bPending = FALSE;
     int nExitCode = 0;
+    BOOL bSignalTaken = FALSE;
 };
 
 QuitState& State()
@@ -31,6 +37,12 @@ void PostQuitMessage(int nExitCode)
 
 BOOL AfxQuitPending(int* pnExitCode)
 {
+    // A termination signal is a quit request that its handler could not post
+    // itself; its status is the shell's for a program ended by that signal.
+    if (const int nSignal = AfxCaughtTermSignal(); nSignal != 0 && !State().bSignalTaken) {
+        State().bSignalTaken = TRUE;
+        PostQuitMessage(SIGNAL_EXIT_BASE + nSignal);
+    }
     if (pnExitCode)
         *pnExitCode = State().nExitCode;
     return State().bPending;

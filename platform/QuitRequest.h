@@ -7,7 +7,8 @@
 
 void PostQuitMessage(int nExitCode);
 
-// TRUE when a quit request is pending; its exit code goes to *pnExitCode.
+// TRUE when a quit request is pending; its exit code goes to *pnExitCode. A
+// termination signal caught since the run began is such a request.
 BOOL AfxQuitPending(int* pnExitCode = nullptr);
 // Forgets a pending request (a new run, or a test).
 void AfxClearQuit();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/MessageBox.h"
@@ -91,19 +94,20 @@ std::vector<std::string> MessageLog::Texts() const
     return texts;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& strDir,
-                         const std::vector<std::string>& env, int nSeconds)
+RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::string& strDir,
+                               const std::vector<std::string>& env)
 {
     char errPath[] = "/tmp/lumo-stderr-XXXXXX";
-    const int errFd = mkstemp(errPath);
-    if (errFd < 0)
+    m_errFd = mkstemp(errPath);
+    if (m_errFd < 0)
         throw std::runtime_error("cannot make a file for standard error");
-    const pid_t pid = fork();
-    if (pid == 0) {
+    m_strErrPath = errPath;
+    m_pid = fork();
+    if (m_pid == 0) {
         const int nullFd = open("/dev/null", O_RDWR);
         dup2(nullFd, STDIN_FILENO);
         dup2(nullFd, STDOUT_FILENO);
-        dup2(errFd, STDERR_FILENO);
+        dup2(m_errFd, STDERR_FILENO);
         if (chdir(strDir.c_str()) != 0)
             _exit(127);
         for (const std::string& var : env)
@@ -115,21 +119,106 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
         execv(args[0], args.data());
         _exit(127);
     }
+}
+
+RunningProgram::~RunningProgram()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    close(m_errFd);
+    unlink(m_strErrPath.c_str());
+}
+
+bool RunningProgram::Signal(int nSignal) const
+{
+    return m_pid > 0 && kill(m_pid, nSignal) == 0;
+}
+
+bool RunningProgram::HasEnded() const
+{
+    if (m_pid <= 0)
+        return true;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid;
+}
+
+bool RunningProgram::WaitUntilIdle(int nSeconds) const
+{
+    using namespace std::chrono_literals;
+    const std::string statPath = "/proc/" + std::to_string(m_pid) + "/stat";
+    // The state, then user and system time: fields 3, 14 and 15.
+    auto sample = [&statPath](char& state) {
+        std::ifstream in(statPath);
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t name = stat.rfind(')');
+        if (name == std::string::npos)
+            return std::string();
+        std::istringstream fields(stat.substr(name + 2));
+        std::string field, times;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 3)
+                state = field[0];
+            if (i >= 14)
+                times += field + " ";
+        }
+        return times;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    std::string last;
+    int nQuiet = 0;
+    while (std::chrono::steady_clock::now() < deadline && !HasEnded()) {
+        char state = '?';
+        const std::string times = sample(state);
+        nQuiet = state == 'S' && times == last ? nQuiet + 1 : 0;
+        if (nQuiet >= 5)
+            return true;
+        last = times;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+bool RunningProgram::StopWhen(const std::function<bool()>& bUnderWay, int nSeconds) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
+    while (std::chrono::steady_clock::now() < deadline && !HasEnded()) {
+        if (bUnderWay())
+            return Signal(SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+ProgramResult RunningProgram::Wait(int nSeconds)
+{
+    ProgramResult result;
+    if (m_pid <= 0)
+        return result;
     int status = 0;
+    rusage usage{};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds);
     bool bKilled = false;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (wait4(m_pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline && !bKilled) {
-            kill(pid, SIGKILL);
+            // A stopped program is killed all the same.
+            kill(m_pid, SIGKILL);
             bKilled = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ProgramResult result;
+    m_pid = -1;
     result.nStatus = !bKilled && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errPath, std::ios::binary);
+    result.nSignal = bKilled ? SIGKILL : WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.nMaxRssKb = usage.ru_maxrss;
+    std::ifstream in(m_strErrPath, std::ios::binary);
     result.strError.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    close(errFd);
-    unlink(errPath);
     return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& strDir,
+                         const std::vector<std::string>& env, int nSeconds)
+{
+    return RunningProgram(argv, strDir, env).Wait(nSeconds);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,11 +69,45 @@ private:
 
 struct ProgramResult {
     int nStatus = -1;     // the exit status; -1 when it did not exit (a signal, or killed after the time)
+    int nSignal = 0;      // the signal that ended it, SIGKILL when it was killed after the time; else 0
+    long nMaxRssKb = 0;   // the most memory it held at once, in KiB
     std::string strError; // what it wrote on standard error
 };
 
-// Runs a program (argv[0] is its path) in folder strDir with this process's
-// environment plus the given variables, standard input empty, and waits at
-// most nSeconds for it before killing it.
+// A program started in folder strDir with this process's environment plus the
+// given variables, standard input empty, for a test that acts on it while it
+// runs (signals it, stops it, changes its files). Killed if still running
+// when the object goes.
+class RunningProgram {
+public:
+    RunningProgram(const std::vector<std::string>& argv, const std::string& strDir,
+                   const std::vector<std::string>& env = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    int Pid() const { return m_pid; }
+    // Sends a signal; false once the program has been waited for.
+    bool Signal(int nSignal) const;
+    // Whether it has ended (it is waited for only by Wait).
+    bool HasEnded() const;
+    // Waits up to nSeconds for it to sit waiting for its user: asleep, its
+    // processor time unchanged for half a second. False when it never did.
+    bool WaitUntilIdle(int nSeconds = 30) const;
+    // Runs bUnderWay every millisecond until it is true, then stops the
+    // program (SIGSTOP): what bUnderWay saw cannot change until SIGCONT.
+    // False when the program ended first or nSeconds went by.
+    bool StopWhen(const std::function<bool()>& bUnderWay, int nSeconds = 60) const;
+    // Waits at most nSeconds for it to end, then kills it.
+    ProgramResult Wait(int nSeconds = 60);
+
+private:
+    int m_pid = -1;
+    int m_errFd = -1;
+    std::string m_strErrPath;
+};
+
+// Runs a program (argv[0] is its path) as RunningProgram starts it, and waits
+// at most nSeconds for it before killing it.
 ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& strDir,
                          const std::vector<std::string>& env = {}, int nSeconds = 60);

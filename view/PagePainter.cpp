@@ -3,6 +3,8 @@
 
 #include "../platform/CDC.h"
 #include "../platform/CPrintInfo.h"
+#include "../platform/MessageBox.h"
+#include "../platform/QuitRequest.h"
 #include "CartaView.h"
 #include "CharGrid.h"
 
@@ -76,7 +78,14 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
             bMore = ReadPage(TRUE);
     }
 
-    if (nPage > m_nPage) {
+    // A text cut short while it prints (truncated, rewritten) no longer holds
+    // the job that began: the job is abandoned, never ended early as if whole.
+    if (!pInfo->m_bPreview && m_fileText.IsOpen() &&
+        static_cast<LONGLONG>(m_fileText.GetLength()) <= LONGLONG{m_nTextLength}) {
+        AfxMessageBox("file accorciato durante la stampa: " + m_strTextPath);
+        PostQuitMessage(QUIT_FAILURE);
+        pInfo->m_bContinuePrinting = FALSE;
+    } else if (nPage > m_nPage) {
         // The text ended before this page: the bitmap alone, and the job ends.
         pInfo->m_bContinuePrinting = FALSE;
     } else {

@@ -262,40 +262,6 @@ TEST_F(CupsJobSinkTest, AnAbandonedJobIsCancelled)
     }
 }
 
-// A private server of the test's own, in a folder of its own, started and
-// stopped with the same script as the suite's.
-class CSecondServer {
-public:
-    CSecondServer() { m_start = RunTool({"bash", LUMO_CUPSD_SCRIPT, "start", m_dir.Path()}); }
-    ~CSecondServer() { Stop(); }
-    CSecondServer(const CSecondServer&) = delete;
-    CSecondServer& operator=(const CSecondServer&) = delete;
-
-    const ToolResult& Start() const { return m_start; }
-    void Stop() { RunTool({"bash", LUMO_CUPSD_SCRIPT, "stop", m_dir.Path()}); }
-    std::string Socket() const { return m_dir.Path() + "/cups.sock"; }
-    std::string Path(const std::string& name) const { return m_dir.Path() + "/" + name; }
-
-private:
-    TempDir m_dir;
-    ToolResult m_start;
-};
-
-// Points this thread's CUPS calls at another server for the life of the object.
-class ScopedCupsServer {
-public:
-    explicit ScopedCupsServer(const std::string& strServer) : m_previous(cupsServer())
-    {
-        cupsSetServer(strServer.c_str());
-    }
-    ~ScopedCupsServer() { cupsSetServer(m_previous.c_str()); }
-    ScopedCupsServer(const ScopedCupsServer&) = delete;
-    ScopedCupsServer& operator=(const ScopedCupsServer&) = delete;
-
-private:
-    std::string m_previous;
-};
-
 // The server stops while the document is on its way: the job is not reported
 // as sent, the message has CUPS's text after the printer's name, and the
 // queue prints nothing. The suite's server is shared by every test, so this

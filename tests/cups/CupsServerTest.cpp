@@ -155,9 +155,9 @@ void CupsServerTest::MakeServerDefaultQueue(const std::string& strQueue)
     ASSERT_EQ(r.nStatus, 0) << r.strOutput;
 }
 
-bool WaitForQueueEmpty(const std::string& strQueue)
+bool WaitForQueueEmpty(const std::string& strQueue, int nSeconds)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < nSeconds * 10; ++i) {
         if (RunTool({"lpstat", "-o", strQueue}).strOutput.empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -174,4 +174,48 @@ int LastJob(const char* pszQueue)
         id = std::max(id, jobs[i].id);
     cupsFreeJobs(n, jobs);
     return id;
+}
+
+std::string SpoolFile(const std::string& strServerDir, int nJob)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/spool/d%05d-001", nJob);
+    return strServerDir + name;
+}
+
+int JobState(const char* pszQueue, int nJob)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, pszQueue, 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    for (int i = 0; i < n; ++i)
+        if (jobs[i].id == nJob)
+            state = jobs[i].state;
+    cupsFreeJobs(n, jobs);
+    return state;
+}
+
+CSecondServer::CSecondServer()
+{
+    m_start = RunTool({"bash", LUMO_CUPSD_SCRIPT, "start", m_dir.Path()});
+}
+
+CSecondServer::~CSecondServer()
+{
+    Stop();
+}
+
+void CSecondServer::Stop()
+{
+    RunTool({"bash", LUMO_CUPSD_SCRIPT, "stop", m_dir.Path()});
+}
+
+ScopedCupsServer::ScopedCupsServer(const std::string& strServer) : m_previous(cupsServer())
+{
+    cupsSetServer(strServer.c_str());
+}
+
+ScopedCupsServer::~ScopedCupsServer()
+{
+    cupsSetServer(m_previous.c_str());
 }

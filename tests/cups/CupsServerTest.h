@@ -26,8 +26,48 @@ ToolResult RunTool(const std::vector<std::string>& args);
 // The newest job of the queue, 0 when it has none.
 int LastJob(const char* pszQueue);
 
-// Waits up to half a minute for a queue to have no job left.
-bool WaitForQueueEmpty(const std::string& strQueue);
+// Waits up to half a minute (or nSeconds) for a queue to have no job left.
+bool WaitForQueueEmpty(const std::string& strQueue, int nSeconds = 30);
+
+// Where a server keeps the (first) document of a job while it arrives and
+// after it has printed, for a server whose folder is strServerDir.
+std::string SpoolFile(const std::string& strServerDir, int nJob);
+
+// The state of a job as its server holds it (IPP's job-state: 3 pending, 4
+// held, 5 processing, 7 canceled, 9 completed ...); 0 when it has no such job.
+int JobState(const char* pszQueue, int nJob);
+
+// A private server of the test's own, in a folder of its own, started and
+// stopped with the same script as the suite's.
+class CSecondServer {
+public:
+    CSecondServer();
+    ~CSecondServer();
+    CSecondServer(const CSecondServer&) = delete;
+    CSecondServer& operator=(const CSecondServer&) = delete;
+
+    const ToolResult& Start() const { return m_start; }
+    void Stop();
+    std::string Socket() const { return m_dir.Path() + "/cups.sock"; }
+    std::string Path(const std::string& name) const { return m_dir.Path() + "/" + name; }
+    const std::string& Folder() const { return m_dir.Path(); }
+
+private:
+    TempDir m_dir;
+    ToolResult m_start;
+};
+
+// Points this thread's CUPS calls at another server for the life of the object.
+class ScopedCupsServer {
+public:
+    explicit ScopedCupsServer(const std::string& strServer);
+    ~ScopedCupsServer();
+    ScopedCupsServer(const ScopedCupsServer&) = delete;
+    ScopedCupsServer& operator=(const ScopedCupsServer&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 class CupsServerTest : public ::testing::Test {
 protected:

@@ -67,9 +67,15 @@ TEST_F(CurrentPrinterTest, FollowsWhatWasMadeTheDefaultLast)
 
 TEST_F(CurrentPrinterTest, LumoPdfIsThereWithoutAnyCupsServer)
 {
+    {
+        ScopedNoCupsServer noServer;
+        EXPECT_EQ(AfxGetCurrentPrinter(), "Lumo PDF");
+    }
+    // A default the user saved stays theirs while its server is down: a job
+    // goes there and fails, and never lands in a file nobody asked for.
     ASSERT_EQ(RunTool({"lpoptions", "-d", "q1"}).nStatus, 0);
     ScopedNoCupsServer noServer;
-    EXPECT_EQ(AfxGetCurrentPrinter(), "Lumo PDF");
+    EXPECT_EQ(AfxGetCurrentPrinter(), "q1");
 
     DEVMODEA dm{};
     ASSERT_EQ(GetPrinterDevMode("Lumo PDF", &dm), 1);

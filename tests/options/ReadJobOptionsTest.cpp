@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -460,20 +461,64 @@ TEST_F(ReadJobOptionsTest, OptionFileOnTwoLinesJoinsWords)
 TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
 {
     {
+        // An option file that is there but is no file cannot be read: the
+        // job must not run with settings nobody asked for.
         FifoWithoutWriter options(text + "$");
         auto v = Parse("lumo /p {T}");
         EXPECT_FALSE(options.Rescued()) << "the option file was waited for";
         EXPECT_STREQ(v->m_szOptionText, "");
         ExpectParseDefaults(*v);
-        EXPECT_TRUE(log.Boxes().empty());
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + text + "$"});
+        EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
     }
+    AfxClearQuit();
     FifoWithoutWriter bitmap(dir.Path() + "/form.bmp");
     auto v = Parse("lumo {T} 1 P courier n n 10 " + bitmap.Path() + " 10 20 30 40");
     EXPECT_FALSE(bitmap.Rescued()) << "the bitmap was waited for";
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + bitmap.Path()});
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"errore apertura: " + text + "$", "errore apertura: " + bitmap.Path()}));
     EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
     EXPECT_EQ(v->m_nBmpX, 10);
     EXPECT_EQ(v->m_nBmpCy, 40);
+}
+
+// An option file that is there and cannot be read stops the job; one that
+// is not there (a link to nothing, a name too long to exist) is no failure.
+TEST_F(ReadJobOptionsTest, OptionFileThereButUnreadableIsReported)
+{
+    struct Case {
+        const char* pszWhat;
+        std::string strText;
+        std::function<void(const std::string&)> make;
+        bool bReported;
+    };
+    const Case cases[] = {
+        {"a folder", text, [](const std::string& path) { std::filesystem::create_directory(path); }, true},
+        {"a link to nothing", text,
+         [](const std::string& path) { std::filesystem::create_symlink("nowhere", path); }, false},
+        // 255 bytes, the longest name: the option file's name is one too many.
+        {"a name too long", dir.Write(std::string(255, 'x'), "ABC\r\n"), [](const std::string&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        AfxClearQuit();
+        const size_t nBoxes = log.Boxes().size();
+        c.make(c.strText + "$");
+        AfxSetRawCommandLine(("lumo /p " + c.strText).c_str());
+        CCartaView view;
+        view.ReadJobOptions();
+        ExpectParseDefaults(view);
+        if (c.bReported) {
+            ASSERT_EQ(log.Boxes().size(), nBoxes + 1);
+            EXPECT_EQ(log.Texts().back(), "errore apertura: " + c.strText + "$");
+            EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
+        } else {
+            EXPECT_EQ(log.Boxes().size(), nBoxes);
+            EXPECT_EQ(QuitCode(), -1);
+        }
+        std::error_code ignored;
+        std::filesystem::remove(c.strText + "$", ignored);
+    }
 }
 
 TEST_F(ReadJobOptionsTest, MissingOptionFileIsNoFailure)
