@@ -12,11 +12,14 @@
 // A missing part is empty.
 //
 // The program runs in this process as from a script: "lumo /p text.txt
-// words...". Then: a run that succeeded left text.txt.pdf; a run refused
+// words...". Then: a print run that succeeded left text.txt.pdf (one whose
+// words hold a framework switch that replaces the print command, /dde for
+// one, may succeed without printing); a run refused
 // before its job (bad options: the run asked to quit with a failure) left
 // none; and any PDF left must pass "qpdf --check" (structure, every stream
 // decoded, every page's content parsed) without an error or a warning.
 // The printers are those of Lumo alone: no print server is asked.
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,18 @@ std::vector<std::string> ShellWords(const std::string& strWords)
     if (!word.empty())
         words.push_back(std::move(word));
     return words;
+}
+
+// Whether a word is one of the framework's switches that replace the print
+// command (the last such switch decides how the run goes, as on Windows):
+// such a run prints nothing and may well succeed.
+bool ReplacesPrintCommand(const std::string& strWord)
+{
+    if (strWord.size() < 2 || (strWord[0] != '-' && strWord[0] != '/'))
+        return false;
+    const std::string flag = strWord.substr(1);
+    return flag == "dde" || flag == "pt" || strcasecmp(flag.c_str(), "Unregister") == 0 ||
+           strcasecmp(flag.c_str(), "Unregserver") == 0;
 }
 
 bool Exists(const std::string& strPath)
@@ -102,8 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     std::vector<std::string> args{"lumo", "/p", "text.txt"};
-    for (std::string& word : ShellWords(strWords))
+    bool bPrintCommand = true;
+    for (std::string& word : ShellWords(strWords)) {
+        if (ReplacesPrintCommand(word))
+            bPrintCommand = false;
         args.push_back(std::move(word));
+    }
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -116,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool bPdf = Exists(strPdf);
     FUZZ_CHECK(nStatus == 0 || nStatus == 1);
-    if (nStatus == 0)
+    if (nStatus == 0 && bPrintCommand)
         FUZZ_CHECK(bPdf);
     if (bRefused)
         FUZZ_CHECK(!bPdf && nStatus != 0);

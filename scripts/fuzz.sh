@@ -8,8 +8,9 @@
 #       runs every target for FUZZ_SMOKE_SECONDS (30) seconds, as CI does
 #   scripts/fuzz.sh valgrind
 #       builds the bitmap target as a plain program (gcc, no sanitizer) in
-#       build-fuzz-replay and runs the bitmap corpus (the committed one and
-#       the BMP Suite in ../shared/testdata, when there) under valgrind
+#       build-fuzz-replay and runs the bitmap corpus (the committed one, the
+#       BMP Suite in ../shared/testdata and what fuzzing found, when there)
+#       under valgrind
 #
 # A target starts from a writable copy of its committed corpus (fuzz/corpus/
 # TARGET) in build-fuzz/fuzz-work/TARGET/corpus, where the inputs it finds go
@@ -31,7 +32,7 @@ export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OP
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 usage() {
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -182,7 +183,7 @@ run_valgrind() {
   fi
   cmake --build "$REPLAY_BUILD" -j2 --target fuzz_dib
   local inputs=("$ROOT/fuzz/corpus/fuzz_dib")
-  for d in "$BMP_SUITE/g" "$BMP_SUITE/q"; do
+  for d in "$BMP_SUITE/g" "$BMP_SUITE/q" "$ROOT/$BUILD/fuzz-work/fuzz_dib/corpus"; do
     [ -d "$d" ] && inputs+=("$d")
   done
   echo "== fuzz_dib under valgrind: ${inputs[*]}"
