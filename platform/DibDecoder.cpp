@@ -1,13 +1,18 @@
 #include "DibDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
 constexpr unsigned kMaxPaletteEntries = 256;
+
+// What the rows hold before the pixels are written: 0, or a test's byte.
+std::atomic<BYTE> g_prefill{0};
 
 // The blocks are little-endian whatever the host is.
 WORD ReadWord(const BYTE* p)
@@ -170,8 +175,10 @@ bool IsRunLength(const Layout& layout)
 }
 
 // Sizes the result, or refuses a picture past the bound. Every product is
-// checked by division first, so none can wrap.
-bool Allocate(const Layout& layout, int nBitsPerIndex, BYTE fill, DECODEDDIB& out)
+// checked by division first, so none can wrap. A background is a colour every
+// pixel is given first; without one the rows hold only the prefill byte until
+// the pixels are written.
+bool Allocate(const Layout& layout, int nBitsPerIndex, std::optional<BYTE> background, DECODEDDIB& out)
 {
     const size_t nStride = nBitsPerIndex != 0 ? (layout.nWidth * static_cast<size_t>(nBitsPerIndex) + 7) / 8
                                               : layout.nWidth * 3;
@@ -181,7 +188,7 @@ bool Allocate(const Layout& layout, int nBitsPerIndex, BYTE fill, DECODEDDIB& ou
     out.nHeight = static_cast<int>(layout.nHeight);
     out.nBitsPerIndex = nBitsPerIndex;
     out.nStride = nStride;
-    out.rows.assign(nStride * layout.nHeight, fill);
+    out.rows.assign(nStride * layout.nHeight, background ? *background : g_prefill.load(std::memory_order_relaxed));
     return true;
 }
 
@@ -209,7 +216,7 @@ void SetIndex(BYTE* pRow, size_t x, int nBits, unsigned nIndex)
 bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
 {
     const int nBits = layout.nBitCount;
-    if (!Allocate(layout, nBits, 0, out))
+    if (!Allocate(layout, nBits, std::nullopt, out))
         return false;
     const auto nColors = static_cast<unsigned>(layout.table.size());
     const bool bClamp = nColors < (1u << nBits);
@@ -238,7 +245,7 @@ bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride
 
 bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
 {
-    if (!Allocate(layout, 0, 0, out))
+    if (!Allocate(layout, 0, std::nullopt, out))
         return false;
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
@@ -371,6 +378,11 @@ bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DEC
 }
 
 } // namespace
+
+void AfxSetDibPrefill(BYTE fill)
+{
+    g_prefill.store(fill, std::memory_order_relaxed);
+}
 
 BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
 {

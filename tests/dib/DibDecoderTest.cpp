@@ -142,6 +142,14 @@ TEST(DibDecoderTest, HandMadePictures)
         if (c.nPaletteSize >= 0) {
             EXPECT_EQ(dib.palette.size(), static_cast<size_t>(c.nPaletteSize));
         }
+        // Every pixel is written: rows that held other bytes before the
+        // decoding give the same picture.
+        DECODEDDIB again;
+        AfxSetDibPrefill(0xFF);
+        const bool bAgain = dibtest::Split(file).Decode(again);
+        AfxSetDibPrefill(0x00);
+        ASSERT_TRUE(bAgain);
+        EXPECT_EQ(again.rows, dib.rows);
     }
 }
 

@@ -1,0 +1,151 @@
+// A whole batch job into "Lumo PDF", its PDF checked by qpdf.
+//
+// Input: three parts split at the first two "|LUMO|" markers:
+//   text |LUMO| option words |LUMO| bitmap
+// - text: the report, written to text.txt;
+// - option words: the words after "lumo /p text.txt", cut at blanks, tabs
+//   and line ends into the program's arguments as a shell would (NUL bytes
+//   dropped); when they begin with "$" the rest is the option file
+//   text.txt$ instead and the command line ends after the file name;
+// - bitmap: written to form.bmp, which the words may name (relative paths
+//   are taken from the target's work folder).
+// A missing part is empty.
+//
+// The program runs in this process as from a script: "lumo /p text.txt
+// words...". Then: a print run that succeeded left text.txt.pdf (one whose
+// words hold a framework switch that replaces the print command, /dde for
+// one, may succeed without printing); a run refused
+// before its job (bad options: the run asked to quit with a failure) left
+// none; and any PDF left must pass "qpdf --check" (structure, every stream
+// decoded, every page's content parsed) without an error or a warning.
+// The printers are those of Lumo alone: no print server is asked.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "QpdfCheck.h"
+#include "platform/CWinApp.h"
+#include "platform/PdfPrinterStore.h"
+#include "platform/QtApplication.h"
+#include "platform/QuitRequest.h"
+#include "platform/Spooler.h"
+
+namespace {
+
+const std::string MARKER = "|LUMO|";
+
+std::vector<std::string> ShellWords(const std::string& strWords)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : strWords) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else if (c != '\0') {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// Whether a word is one of the framework's switches that replace the print
+// command (the last such switch decides how the run goes, as on Windows):
+// such a run prints nothing and may well succeed.
+bool ReplacesPrintCommand(const std::string& strWord)
+{
+    if (strWord.size() < 2 || (strWord[0] != '-' && strWord[0] != '/'))
+        return false;
+    const std::string flag = strWord.substr(1);
+    return flag == "dde" || flag == "pt" || strcasecmp(flag.c_str(), "Unregister") == 0 ||
+           strcasecmp(flag.c_str(), "Unregserver") == 0;
+}
+
+bool Exists(const std::string& strPath)
+{
+    struct stat st {};
+    return ::stat(strPath.c_str(), &st) == 0;
+}
+
+void CheckPdf(const std::string& strPath)
+{
+    std::string strProblem;
+    if (!QpdfCheck(strPath, strProblem)) {
+        std::fprintf(stderr, "%s\n", strProblem.c_str());
+        FUZZ_CHECK(!"the PDF passes qpdf --check");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::PrivateEnvironment();
+    AfxEnsureQtApplication();
+    AfxSetPrinterStore(std::make_unique<CPdfPrinterStore>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const fuzz::InWorkDir inWorkDir;
+    fuzz::Reader in(data, size);
+    const std::string strText = in.Until(MARKER);
+    std::string strWords = in.Until(MARKER);
+    const std::string strBitmap = in.Rest();
+
+    static const std::string strPdf = fuzz::WorkDir() + "/text.txt.pdf";
+    ::unlink(strPdf.c_str());
+    fuzz::WriteFile("text.txt", strText);
+    fuzz::WriteFile("form.bmp", strBitmap);
+    const bool bOptionFile = !strWords.empty() && strWords[0] == '$';
+    if (bOptionFile) {
+        fuzz::WriteFile("text.txt$", strWords.substr(1));
+        strWords.clear();
+    } else {
+        ::unlink((fuzz::WorkDir() + "/text.txt$").c_str());
+    }
+
+    std::vector<std::string> args{"lumo", "/p", "text.txt"};
+    bool bPrintCommand = true;
+    for (std::string& word : ShellWords(strWords)) {
+        if (ReplacesPrintCommand(word))
+            bPrintCommand = false;
+        args.push_back(std::move(word));
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const int nStatus = AfxWinMain(static_cast<int>(args.size()), argv.data());
+    int nQuitCode = 0;
+    const bool bRefused = AfxQuitPending(&nQuitCode) && nQuitCode != 0;
+    AfxClearQuit();
+
+    const bool bPdf = Exists(strPdf);
+    FUZZ_CHECK(nStatus == 0 || nStatus == 1);
+    if (nStatus == 0 && bPrintCommand)
+        FUZZ_CHECK(bPdf);
+    if (bRefused)
+        FUZZ_CHECK(!bPdf && nStatus != 0);
+    if (bPdf)
+        CheckPdf(strPdf);
+    // Nothing but the PDF is left beside the text: no temporary file.
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz::WorkDir())) {
+        const std::string name = entry.path().filename().string();
+        FUZZ_CHECK(name == "text.txt" || name == "text.txt$" || name == "form.bmp" || name == "text.txt.pdf" ||
+                   name == "home");
+    }
+    return 0;
+}

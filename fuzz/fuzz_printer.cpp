@@ -1,0 +1,189 @@
+// Printer names and saved printer settings, through the printer step and the
+// printer selection, against a private CUPS server.
+//
+// Input: a selector byte, then four parts split at the first three "|LUMO|"
+// markers:
+//   printer name |LUMO| pdf-printer.conf |LUMO| own lpoptions |LUMO| other lpoptions
+// - printer name: the name given after /px (a double quote ends it, as on
+//   the command line);
+// - pdf-printer.conf: the saved settings of "Lumo PDF";
+// - own lpoptions: CUPS's saved destinations in the file this process writes
+//   (the system-wide one under CUPS_SERVERROOT as root, ~/.cups/lpoptions
+//   otherwise);
+// - other lpoptions: the other of the two files, which libcups reads too.
+// Selector bit 0: the job asks for landscape (else portrait).
+//
+// Each input runs "lumo /px text.txt "NAME" 1 P|L" up to its printer step
+// (the named printer's settings read, the job's orientation written back, the
+// printer made the default), then the selection a job would make: the
+// current printer, and the named printer's device mode and names, and a
+// printer context made from them and deleted unused. No job is ever sent.
+//
+// Checked: every device mode read has its orientation, copies and names in
+// range; a printer whose settings can be read after the step has the job's
+// orientation and is the default (unless the other lpoptions file, which
+// libcups lets override the file written, has anything in it); a selection
+// names the printer asked for.
+//
+// The print server is the one CUPS_SERVER and CUPS_SERVERROOT name
+// (scripts/fuzz.sh starts a private one with scripts/cups-test-server.sh and
+// sets them); the target refuses to run without them.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "platform/CommandLine.h"
+#include "platform/DevMode.h"
+#include "platform/DeviceContext.h"
+#include "platform/Memory.h"
+#include "platform/PaperSizes.h"
+#include "platform/PdfPrinterStore.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrinterNames.h"
+#include "platform/Printers.h"
+#include "platform/QuitRequest.h"
+#include "platform/RunStatus.h"
+#include "platform/Spooler.h"
+#include "view/CartaView.h"
+
+namespace {
+
+const std::string MARKER = "|LUMO|";
+
+std::string g_strOwnLpOptions;
+std::string g_strOtherLpOptions;
+
+FUZZ_NO_COVERAGE void CheckDevMode(const DEVMODEA& dm)
+{
+    FUZZ_CHECK(dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE);
+    FUZZ_CHECK(dm.dmCopies >= 1);
+    FUZZ_CHECK(strnlen(reinterpret_cast<const char*>(dm.dmDeviceName), sizeof dm.dmDeviceName) < sizeof dm.dmDeviceName);
+    FUZZ_CHECK(strnlen(reinterpret_cast<const char*>(dm.dmFormName), sizeof dm.dmFormName) < sizeof dm.dmFormName);
+    if ((dm.dmFields & DM_PAPERSIZE) && dm.dmPaperSize == DMPAPER_USER)
+        FUZZ_CHECK(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0);
+    else if (dm.dmFields & DM_PAPERSIZE)
+        FUZZ_CHECK(AfxPaperFromNumber(dm.dmPaperSize) != nullptr);
+}
+
+// The named printer's settings, checked; FALSE when they cannot be read.
+BOOL ReadChecked(const std::string& strName, DEVMODEA& dm, BOOL& bDefault)
+{
+    dm = DEVMODEA{};
+    bDefault = FALSE;
+    if (!AfxGetPrinterStore().ReadSettings(strName, dm, bDefault))
+        return FALSE;
+    CheckDevMode(dm);
+    return TRUE;
+}
+
+void Select(const std::string& strName)
+{
+    HGLOBAL hDevMode = nullptr;
+    HGLOBAL hDevNames = nullptr;
+    if (!AfxCreatePrinterSelection(strName.c_str(), &hDevMode, &hDevNames)) {
+        FUZZ_CHECK(!hDevMode && !hDevNames);
+        return;
+    }
+    FUZZ_CHECK(hDevMode && hDevNames && GlobalSize(hDevMode) >= sizeof(DEVMODEA));
+    FUZZ_CHECK(std::string(AfxGetDevNamesDevice(hDevNames)) == strName);
+    const auto* pDevMode = static_cast<const DEVMODEA*>(GlobalLock(hDevMode));
+    FUZZ_CHECK(pDevMode);
+    CheckDevMode(*pDevMode);
+    // The context a job would print into, made and deleted unused.
+    HDC hdc = CreateDCA(nullptr, strName.c_str(), nullptr, pDevMode);
+    GlobalUnlock(hDevMode);
+    if (hdc)
+        FUZZ_CHECK(DeleteDC(hdc));
+    GlobalFree(hDevMode);
+    GlobalFree(hDevNames);
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const char* server = std::getenv("CUPS_SERVER");
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    if (!server || !*server || !root || !*root || ::access(server, F_OK) != 0) {
+        std::fprintf(stderr,
+                     "fuzz_printer needs a private CUPS server: start one with scripts/cups-test-server.sh start "
+                     "DIR and export what scripts/cups-test-server.sh env DIR prints (scripts/fuzz.sh does both).\n");
+        std::exit(1);
+    }
+    fuzz::PrivateEnvironment(true);
+    const std::string strUserFile = fuzz::WorkDir() + "/home/.cups/lpoptions";
+    const std::string strSystemFile = std::string(root) + "/lpoptions";
+    // libcups writes the system-wide file as root, the user's otherwise.
+    g_strOwnLpOptions = ::getuid() == 0 ? strSystemFile : strUserFile;
+    g_strOtherLpOptions = ::getuid() == 0 ? strUserFile : strSystemFile;
+    ::mkdir((fuzz::WorkDir() + "/home/.cups").c_str(), 0700);
+    ::mkdir((fuzz::WorkDir() + "/home/.config/lumo").c_str(), 0700);
+    fuzz::WriteFile("text.txt", "A\r\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Reader in(data, size);
+    const uint8_t selector = in.Byte();
+    std::string strName = in.Until(MARKER);
+    const std::string strPdfSettings = in.Until(MARKER);
+    const std::string strOwn = in.Until(MARKER);
+    const std::string strOther = in.Rest();
+
+    // The name as the command line can carry it: up to a double quote or a NUL.
+    strName = strName.substr(0, strName.find_first_of(std::string("\"\0", 2)));
+    fuzz::WriteFile("home/.config/lumo/pdf-printer.conf", strPdfSettings);
+    std::FILE* f = std::fopen(g_strOwnLpOptions.c_str(), "wb");
+    FUZZ_CHECK(f && std::fwrite(strOwn.data(), 1, strOwn.size(), f) == strOwn.size() && std::fclose(f) == 0);
+    f = std::fopen(g_strOtherLpOptions.c_str(), "wb");
+    FUZZ_CHECK(f && std::fwrite(strOther.data(), 1, strOther.size(), f) == strOther.size() && std::fclose(f) == 0);
+
+    // The printer step, as "/px" runs it.
+    const bool bLandscape = selector & 1;
+    const std::string strLine =
+        "lumo /px " + fuzz::WorkDir() + "/text.txt \"" + strName + "\" 1 " + (bLandscape ? "L" : "P");
+    AfxSetRawCommandLine(strLine.c_str());
+    AfxClearQuit();
+    AfxClearRunStatus();
+    {
+        CCartaView view;
+        view.ReadJobOptions();
+        // An empty name between its quotes reads on into the next words.
+        if (!strName.empty())
+            FUZZ_CHECK(view.m_nOrientation == (bLandscape ? 2 : 1));
+    }
+
+    // Whatever the names and files, what can be read is in range; a printer
+    // that took the step holds the job's orientation and is the default.
+    DEVMODEA dm{};
+    BOOL bDefault = FALSE;
+    if (!strName.empty() && ReadChecked(strName, dm, bDefault) && strOther.empty()) {
+        FUZZ_CHECK(dm.dmOrientation == (bLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT));
+        FUZZ_CHECK(bDefault);
+        FUZZ_CHECK(SameName(AfxGetPrinterStore().DefaultPrinter(), strName));
+    }
+
+    // The selection a job makes: the current printer, and the one named.
+    const std::string strCurrent = AfxGetCurrentPrinter();
+    FUZZ_CHECK(!strCurrent.empty());
+    if (ReadChecked(strCurrent, dm, bDefault))
+        Select(strCurrent);
+    if (!strName.empty())
+        Select(strName);
+    AfxClearQuit();
+    AfxClearRunStatus();
+    return 0;
+}
