@@ -7,17 +7,25 @@ const BYTE* CTextCache::Get(CFile& file, LONG nPos, LONG nCount, BOOL bBackward,
     const LONG nEnd = m_nStart + m_nLength;
     const BOOL bHit = m_bHeld && nPos >= m_nStart && (nPos + nCount <= nEnd || (m_bToEnd && nPos <= nEnd));
     if (!bHit) {
-        if (m_bytes.empty())
-            m_bytes.resize(CAPACITY);
         const LONG nFrom = bBackward ? std::max<LONG>(0, nPos + nCount - CAPACITY) : nPos;
+        const ULONGLONG nFileLength = file.GetLength();
+        const LONG nBlock = nFileLength > static_cast<ULONGLONG>(nFrom)
+                                ? static_cast<LONG>(std::min<ULONGLONG>(CAPACITY, nFileLength - nFrom))
+                                : 0;
         m_bHeld = FALSE; // a read that throws leaves nothing held
+        if (nBlock > m_nSize) {
+            m_bytes = std::make_unique_for_overwrite<BYTE[]>(static_cast<size_t>(nBlock));
+            m_nSize = nBlock;
+        }
         file.Seek(nFrom, CFile::begin);
-        m_nLength = static_cast<LONG>(file.Read(m_bytes.data(), CAPACITY));
+        m_nLength = nBlock > 0 ? static_cast<LONG>(file.Read(m_bytes.get(), static_cast<UINT>(nBlock))) : 0;
         m_nStart = nFrom;
+        // A block cut short by the file's end reaches it; a file that grew
+        // since is not read further: its text length was fixed before.
         m_bToEnd = m_nLength < CAPACITY;
         m_bHeld = TRUE;
     }
     const LONG nOffset = nPos - m_nStart;
     nGot = std::clamp<LONG>(m_nLength - nOffset, 0, nCount);
-    return m_bytes.data() + nOffset;
+    return nGot > 0 ? m_bytes.get() + nOffset : m_bytes.get();
 }

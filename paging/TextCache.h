@@ -3,7 +3,7 @@
 // stepping back through pages reads the file once per block, not per page.
 #pragma once
 
-#include <vector>
+#include <memory>
 
 #include "../platform/CFile.h"
 #include "../platform/Types.h"
@@ -24,7 +24,9 @@ public:
     void Forget() { m_nLength = 0; m_bHeld = FALSE; }
 
 private:
-    std::vector<BYTE> m_bytes;
+    // Sized to the block read, so a short text costs a short buffer.
+    std::unique_ptr<BYTE[]> m_bytes;
+    LONG m_nSize = 0;
     LONG m_nStart = 0;      // file offset of m_bytes[0]
     LONG m_nLength = 0;     // bytes held
     BOOL m_bToEnd = FALSE;  // the block held reaches the end of the file
