@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -145,16 +146,27 @@ bool SameOptions(const Options& before, const Options& after)
 std::map<std::string, Options> UnknownSavedDests()
 {
     std::map<std::string, Options> dests;
+    std::set<std::string> unwritable;
     for (const SAVEDDEST& saved : AfxReadSavedDests()) {
         if (saved.bDefault || SameName(saved.strName, "q1") || SameName(saved.strName, "q2"))
             continue;
-        auto& options = dests[Lower(saved.strName) + "/" + Lower(saved.strInstance)];
+        const std::string key = Lower(saved.strName) + "/" + Lower(saved.strInstance);
+        auto& options = dests[key];
         cups_option_t* pOptions = nullptr;
         const int nOptions = cupsParseOptions(saved.strOptions.c_str(), 0, &pOptions);
         for (int i = 0; i < nOptions; ++i)
             options[pOptions[i].name] = pOptions[i].value;
         cupsFreeOptions(nOptions, pOptions);
+        // libcups writes a '#' as it is, and its reader takes it for a
+        // comment: such a destination cannot come back whole from any writer.
+        if (key.find('#') != std::string::npos)
+            unwritable.insert(key);
+        for (const auto& [name, value] : options)
+            if (name.find('#') != std::string::npos || value.find('#') != std::string::npos)
+                unwritable.insert(key);
     }
+    for (const std::string& key : unwritable)
+        dests.erase(key);
     return dests;
 }
 
