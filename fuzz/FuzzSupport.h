@@ -19,7 +19,7 @@ namespace fuzz {
 // A broken invariant: says which, and aborts so that the fuzzer keeps the input.
 [[noreturn]] inline void Fail(const char* what, const char* file, int line)
 {
-    std::fprintf(stderr, "\n*** invariant broken at %s:%d: %s\n", file, line, what);
+    std::fprintf(stderr, "\n!!! invariant broken at %s:%d: %s\n", file, line, what);
     std::fflush(stderr);
     std::abort();
 }

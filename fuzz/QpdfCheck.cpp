@@ -4,21 +4,24 @@
 #include "QpdfCheck.h"
 
 #include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFJob.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <cmath>
 #include <exception>
 #include <memory>
 
-bool QpdfCheck(const std::string& strPath, std::string& strProblem)
+bool QpdfCheck(const std::string& strPath, std::vector<PDFPAGESIZE>& pages, std::string& strProblem)
 {
+    pages.clear();
     std::string strInfo, strWarnings;
     auto logger = QPDFLogger::create();
-    auto info = std::make_shared<Pl_String>("info", nullptr, strInfo);
-    auto warnings = std::make_shared<Pl_String>("warnings", nullptr, strWarnings);
-    logger->setInfo(info);
-    logger->setWarn(warnings);
-    logger->setError(warnings);
+    logger->setInfo(std::make_shared<Pl_String>("info", nullptr, strInfo));
+    logger->setWarn(std::make_shared<Pl_String>("warnings", nullptr, strWarnings));
+    logger->setError(logger->getWarn());
     QPDFJob job;
     job.setLogger(logger);
     try {
@@ -30,6 +33,22 @@ bool QpdfCheck(const std::string& strPath, std::string& strProblem)
     }
     if (job.getExitCode() != 0 || job.hasWarnings()) {
         strProblem = "qpdf --check: exit code " + std::to_string(job.getExitCode()) + "\n" + strWarnings + strInfo;
+        return false;
+    }
+    try {
+        QPDF pdf;
+        pdf.setLogger(logger);
+        pdf.processFile(strPath.c_str());
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            pages.push_back({std::fabs(box.urx - box.llx), std::fabs(box.ury - box.lly)});
+        }
+        if (pdf.anyWarnings()) {
+            strProblem = "qpdf: warnings reading the pages\n" + strWarnings;
+            return false;
+        }
+    } catch (const std::exception& e) {
+        strProblem = std::string("qpdf: ") + e.what();
         return false;
     }
     return true;

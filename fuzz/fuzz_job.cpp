@@ -17,7 +17,9 @@
 // one, may succeed without printing); a run refused
 // before its job (bad options: the run asked to quit with a failure) left
 // none; and any PDF left must pass "qpdf --check" (structure, every stream
-// decoded, every page's content parsed) without an error or a warning.
+// decoded, every page's content parsed) without an error or a warning, hold
+// as many pages as the page reader finds in the text, each turned as the
+// option words say.
 // The printers are those of Lumo alone: no print server is asked.
 #include <strings.h>
 #include <sys/stat.h>
@@ -31,15 +33,19 @@
 
 #include "FuzzSupport.h"
 #include "QpdfCheck.h"
+#include "platform/CFile.h"
 #include "platform/CWinApp.h"
 #include "platform/PdfPrinterStore.h"
 #include "platform/QtApplication.h"
 #include "platform/QuitRequest.h"
 #include "platform/Spooler.h"
+#include "view/CartaView.h"
 
 namespace {
 
 const std::string MARKER = "|LUMO|";
+// A job's pages are numbered in 16 bits.
+constexpr size_t MAX_PAGES = 0xFFFF;
 
 std::vector<std::string> ShellWords(const std::string& strWords)
 {
@@ -77,13 +83,45 @@ bool Exists(const std::string& strPath)
     return ::stat(strPath.c_str(), &st) == 0;
 }
 
-void CheckPdf(const std::string& strPath)
+// The pages a job of this text prints: every page the reader gives forward.
+size_t CountPages(const std::string& strText)
 {
+    CCartaView view;
+    FUZZ_CHECK(view.m_fileText.Open(strText.c_str(), CFile::modeRead));
+    FUZZ_CHECK(view.TrimTextTail());
+    view.m_nPagePos = 0;
+    view.m_nPage = 0;
+    view.m_fileText.Seek(0, CFile::begin);
+    size_t nPages = 0;
+    for (;;) {
+        const UINT nBefore = view.m_nPage;
+        const BOOL bMore = view.ReadPage(TRUE);
+        if (view.m_nPage == nBefore)
+            break;
+        ++nPages;
+        if (!bMore || nPages == MAX_PAGES)
+            break;
+    }
+    return nPages;
+}
+
+// The PDF passes qpdf's check, has a page for every page of the text, and
+// every page is turned the way the option words said.
+void CheckPdf(const std::string& strPath, const std::string& strText)
+{
+    std::vector<PDFPAGESIZE> pages;
     std::string strProblem;
-    if (!QpdfCheck(strPath, strProblem)) {
+    if (!QpdfCheck(strPath, pages, strProblem)) {
         std::fprintf(stderr, "%s\n", strProblem.c_str());
         FUZZ_CHECK(!"the PDF passes qpdf --check");
     }
+    FUZZ_CHECK(pages.size() == CountPages(strText));
+    // The job's orientation as the view reads it from the same command line.
+    CCartaView view;
+    view.ReadJobOptions();
+    AfxClearQuit();
+    for (const PDFPAGESIZE& page : pages)
+        FUZZ_CHECK(view.m_nOrientation == 2 ? page.cx > page.cy : page.cx < page.cy);
 }
 
 } // namespace
@@ -140,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bRefused)
         FUZZ_CHECK(!bPdf && nStatus != 0);
     if (bPdf)
-        CheckPdf(strPdf);
+        CheckPdf(strPdf, fuzz::WorkDir() + "/text.txt");
     // Nothing but the PDF is left beside the text: no temporary file.
     for (const auto& entry : std::filesystem::directory_iterator(fuzz::WorkDir())) {
         const std::string name = entry.path().filename().string();

@@ -7,10 +7,11 @@
 // - printer name: the name given after /px (a double quote ends it, as on
 //   the command line);
 // - pdf-printer.conf: the saved settings of "Lumo PDF";
-// - own lpoptions: CUPS's saved destinations in the file this process writes
-//   (the system-wide one under CUPS_SERVERROOT as root, ~/.cups/lpoptions
-//   otherwise);
-// - other lpoptions: the other of the two files, which libcups reads too.
+// - own lpoptions: CUPS's saved destinations in the file this process writes,
+//   ~/.cups/lpoptions (libcups writes the user's file whenever there is a
+//   home, as root too);
+// - other lpoptions: the system-wide file under CUPS_SERVERROOT, which libcups
+//   reads first.
 // Selector bit 0: the job asks for landscape (else portrait).
 //
 // Each input runs "lumo /px text.txt "NAME" 1 P|L" up to its printer step
@@ -21,8 +22,8 @@
 //
 // Checked: every device mode read has its orientation, copies and names in
 // range; a printer whose settings can be read after the step has the job's
-// orientation and is the default (unless the other lpoptions file, which
-// libcups lets override the file written, has anything in it); a selection
+// orientation and is the default, and saving a queue's settings kept every
+// saved option of the destinations the server does not know; a selection
 // names the printer asked for.
 //
 // The print server is the one CUPS_SERVER and CUPS_SERVERROOT name
@@ -32,16 +33,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cups/cups.h>
+
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "platform/CommandLine.h"
 #include "platform/DevMode.h"
 #include "platform/DeviceContext.h"
+#include "platform/LpOptionsFile.h"
 #include "platform/Memory.h"
 #include "platform/PaperSizes.h"
 #include "platform/PdfPrinterStore.h"
@@ -110,6 +117,59 @@ bool SameName(const std::string& a, const std::string& b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The saved options of every destination the server does not have (its
+// queues are q1 and q2), by name and instance: the lines of one destination
+// merged, a later value winning, as libcups reads them.
+using Options = std::map<std::string, std::string>;
+
+// The same options, but that libcups writes an empty value as a bare name,
+// which reads back as "true".
+bool SameOptions(const Options& before, const Options& after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (const auto& [name, value] : before) {
+        const auto it = after.find(name);
+        if (it == after.end() || (it->second != value && !(value.empty() && it->second == "true")))
+            return false;
+    }
+    return true;
+}
+
+std::map<std::string, Options> UnknownSavedDests()
+{
+    std::map<std::string, Options> dests;
+    std::set<std::string> unwritable;
+    for (const SAVEDDEST& saved : AfxReadSavedDests()) {
+        if (saved.bDefault || SameName(saved.strName, "q1") || SameName(saved.strName, "q2"))
+            continue;
+        const std::string key = Lower(saved.strName) + "/" + Lower(saved.strInstance);
+        auto& options = dests[key];
+        cups_option_t* pOptions = nullptr;
+        const int nOptions = cupsParseOptions(saved.strOptions.c_str(), 0, &pOptions);
+        for (int i = 0; i < nOptions; ++i)
+            options[pOptions[i].name] = pOptions[i].value;
+        cupsFreeOptions(nOptions, pOptions);
+        // libcups writes a '#' as it is, and its reader takes it for a
+        // comment: such a destination cannot come back whole from any writer.
+        if (key.find('#') != std::string::npos)
+            unwritable.insert(key);
+        for (const auto& [name, value] : options)
+            if (name.find('#') != std::string::npos || value.find('#') != std::string::npos)
+                unwritable.insert(key);
+    }
+    for (const std::string& key : unwritable)
+        dests.erase(key);
+    return dests;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -125,9 +185,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::PrivateEnvironment(true);
     const std::string strUserFile = fuzz::WorkDir() + "/home/.cups/lpoptions";
     const std::string strSystemFile = std::string(root) + "/lpoptions";
-    // libcups writes the system-wide file as root, the user's otherwise.
-    g_strOwnLpOptions = ::getuid() == 0 ? strSystemFile : strUserFile;
-    g_strOtherLpOptions = ::getuid() == 0 ? strUserFile : strSystemFile;
+    // libcups writes the user's file whenever it has a home, root's too.
+    g_strOwnLpOptions = strUserFile;
+    g_strOtherLpOptions = strSystemFile;
     ::mkdir((fuzz::WorkDir() + "/home/.cups").c_str(), 0700);
     ::mkdir((fuzz::WorkDir() + "/home/.config/lumo").c_str(), 0700);
     fuzz::WriteFile("text.txt", "A\r\n");
@@ -151,6 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f = std::fopen(g_strOtherLpOptions.c_str(), "wb");
     FUZZ_CHECK(f && std::fwrite(strOther.data(), 1, strOther.size(), f) == strOther.size() && std::fclose(f) == 0);
 
+    const auto unknownBefore = UnknownSavedDests();
+
     // The printer step, as "/px" runs it.
     const bool bLandscape = selector & 1;
     const std::string strLine =
@@ -170,10 +232,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // that took the step holds the job's orientation and is the default.
     DEVMODEA dm{};
     BOOL bDefault = FALSE;
-    if (!strName.empty() && ReadChecked(strName, dm, bDefault) && strOther.empty()) {
+    if (!strName.empty() && ReadChecked(strName, dm, bDefault)) {
         FUZZ_CHECK(dm.dmOrientation == (bLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT));
         FUZZ_CHECK(bDefault);
         FUZZ_CHECK(SameName(AfxGetPrinterStore().DefaultPrinter(), strName));
+        // Saving a queue's settings keeps the saved options of every
+        // destination the server does not know now.
+        if (!AfxIsPdfPrinter(strName)) {
+            const auto unknownAfter = UnknownSavedDests();
+            for (const auto& [key, options] : unknownBefore) {
+                const auto it = unknownAfter.find(key);
+                FUZZ_CHECK(it != unknownAfter.end() || options.empty());
+                if (it != unknownAfter.end() && !SameOptions(options, it->second)) {
+                    std::fprintf(stderr, "saved options of %s changed:\n", key.c_str());
+                    for (const auto& [name, value] : options)
+                        std::fprintf(stderr, "  before %s=[%s]\n", name.c_str(), value.c_str());
+                    for (const auto& [name, value] : it->second)
+                        std::fprintf(stderr, "  after  %s=[%s]\n", name.c_str(), value.c_str());
+                    FUZZ_CHECK(!"the saved options of a destination the server does not know are kept");
+                }
+            }
+        }
     }
 
     // The selection a job makes: the current printer, and the one named.

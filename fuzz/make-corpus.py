@@ -253,6 +253,13 @@ def make_printer():
     write(t, "no-such-printer.prn", prn(0, b"nosuch", own=b"Default nosuch\n"))
     write(t, "bad-name.prn", prn(1, b"q 1/x?#", own=b"Dest q1\n"))
     write(t, "long-name.prn", prn(0, b"q" * 200))
+    write(t, "lpoptions-crlf-comments-blanks.prn",
+          prn(1, b"q2", own=b"# saved\r\n  Dest gone#x copies=2\r\nDest kept\\#1 y=\\#2\rDefault\tq1\r\n",
+              other=b"Dest q1 copies=4\n"))
+    # A finding: a NUL byte inside a saved destination's name. Our reader took
+    # the whole line where libcups stops at the NUL, and saving q1's settings
+    # gave that line's options to a destination "q".
+    write(t, "finding-lpoptions-nul-in-name.prn", b'\x00q1|LUMO||LUMO|Dest q\x00LUMO|Dest q1 or/ientation-requested=4\nDefa%%%%%%%%%%%%%%%%%%%ult q/\n')
 
 
 def main():

@@ -1,6 +1,6 @@
 // The destinations saved in CUPS's lpoptions files, read the way libcups reads
-// them: the system-wide file under CUPS's ServerRoot first, then the user's
-// ~/.cups/lpoptions, whose lines win.
+// them (its line ends, comments and blanks): the system-wide file under
+// CUPS's ServerRoot first, then the user's ~/.cups/lpoptions, whose lines win.
 #pragma once
 
 #include <string>

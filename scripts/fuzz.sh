@@ -132,7 +132,6 @@ run_target() {
   echo "== $target for ${seconds}s (corpus $corpus${extra[*]:+, read-only ${extra[*]}})"
   local status=0
   env "${envs[@]}" "$BUILD/fuzz/$target" "${flags[@]}" "$@" "$corpus" "${extra[@]}" >"$log" 2>&1 || status=$?
-  stop_cupsd
 
   # Executions, coverage and corpus from libFuzzer's last status line.
   local last runs cov ft corp rate
@@ -157,10 +156,12 @@ run_target() {
         grep -vE '^    #[0-9]+ 0x[0-9a-f]+ in (fuzzer::|main |__libc|_start)' | head -60 || true
     done
     echo "   full log: $log"
+    stop_cupsd
     SUMMARY+=("$(printf '%-16s %12s execs %8s/s  cov %-6s ft %-7s corpus %-10s FINDING: %s' "$target" \
       "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "${new[*]:-libFuzzer exit $status}")")
     return 1
   fi
+  stop_cupsd
   SUMMARY+=("$(printf '%-16s %12s execs %8s/s  cov %-6s ft %-7s corpus %-10s no findings' "$target" \
     "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}")")
   return 0
