@@ -34,12 +34,15 @@ namespace fuzz {
 #define FUZZ_CHECK(cond) ((cond) ? static_cast<void>(0) : ::fuzz::Fail(#cond, __FILE__, __LINE__))
 
 // A folder of this process's own, in memory when /dev/shm is there, removed
-// when the process ends. Every target writes its inputs' files there.
+// when the process ends normally. Every target writes its inputs' files there.
 inline const std::string& WorkDir()
 {
     // Never destroyed: the handler that removes the folder at exit needs it.
     static const std::string* const dir = [] {
-        std::string base = "/dev/shm";
+        // LUMO_FUZZ_TMPDIR: where scripts/fuzz.sh wants it, a folder it
+        // removes even when a finding ends the process before its handlers.
+        const char* pszBase = std::getenv("LUMO_FUZZ_TMPDIR");
+        std::string base = pszBase && *pszBase ? pszBase : "/dev/shm";
         struct stat st {};
         if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(base.c_str(), W_OK) != 0) {
             const char* tmp = std::getenv("TMPDIR");

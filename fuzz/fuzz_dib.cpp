@@ -35,7 +35,7 @@ namespace {
 // Pictures larger than this are not decoded: the decoder takes them (up to
 // its own bound), but at a few milliseconds each they would slow the fuzzing
 // down without reaching any other code.
-constexpr uint64_t MAX_DECODED_PIXELS = uint64_t{1} << 20;
+constexpr uint64_t MAX_DECODED_PIXELS = uint64_t{1} << 18;
 // Nor drawn above this: the PDF image is compressed, the raster one scaled.
 constexpr uint64_t MAX_DRAWN_PIXELS = uint64_t{1} << 16;
 

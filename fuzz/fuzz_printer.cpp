@@ -3,15 +3,14 @@
 //
 // Input: a selector byte, then four parts split at the first three "|LUMO|"
 // markers:
-//   printer name |LUMO| pdf-printer.conf |LUMO| own lpoptions |LUMO| other lpoptions
+//   printer name |LUMO| pdf-printer.conf |LUMO| user lpoptions |LUMO| system lpoptions
 // - printer name: the name given after /px (a double quote ends it, as on
 //   the command line);
 // - pdf-printer.conf: the saved settings of "Lumo PDF";
-// - own lpoptions: CUPS's saved destinations in the file this process writes,
-//   ~/.cups/lpoptions (libcups writes the user's file whenever there is a
-//   home, as root too);
-// - other lpoptions: the system-wide file under CUPS_SERVERROOT, which libcups
-//   reads first.
+// - user lpoptions: CUPS's saved destinations in ~/.cups/lpoptions, the file
+//   libcups reads last and writes (whenever there is a home, as root too);
+// - system lpoptions: the system-wide file under CUPS_SERVERROOT, which
+//   libcups reads first.
 // Selector bit 0: the job asks for landscape (else portrait).
 //
 // Each input runs "lumo /px text.txt "NAME" 1 P|L" up to its printer step
@@ -64,8 +63,8 @@ namespace {
 
 const std::string MARKER = "|LUMO|";
 
-std::string g_strOwnLpOptions;
-std::string g_strOtherLpOptions;
+std::string g_strUserLpOptions;
+std::string g_strSystemLpOptions;
 
 FUZZ_NO_COVERAGE void CheckDevMode(const DEVMODEA& dm)
 {
@@ -124,9 +123,6 @@ std::string Lower(std::string s)
     return s;
 }
 
-// The saved options of every destination the server does not have (its
-// queues are q1 and q2), by name and instance: the lines of one destination
-// merged, a later value winning, as libcups reads them.
 using Options = std::map<std::string, std::string>;
 
 // The same options, but that libcups writes an empty value as a bare name,
@@ -143,6 +139,9 @@ bool SameOptions(const Options& before, const Options& after)
     return true;
 }
 
+// The saved options of every destination the server does not have (its
+// queues are q1 and q2), by name and instance: the lines of one destination
+// merged, a later value winning, as libcups reads them.
 std::map<std::string, Options> UnknownSavedDests()
 {
     std::map<std::string, Options> dests;
@@ -185,9 +184,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::PrivateEnvironment(true);
     const std::string strUserFile = fuzz::WorkDir() + "/home/.cups/lpoptions";
     const std::string strSystemFile = std::string(root) + "/lpoptions";
-    // libcups writes the user's file whenever it has a home, root's too.
-    g_strOwnLpOptions = strUserFile;
-    g_strOtherLpOptions = strSystemFile;
+    g_strUserLpOptions = strUserFile;
+    g_strSystemLpOptions = strSystemFile;
     ::mkdir((fuzz::WorkDir() + "/home/.cups").c_str(), 0700);
     ::mkdir((fuzz::WorkDir() + "/home/.config/lumo").c_str(), 0700);
     fuzz::WriteFile("text.txt", "A\r\n");
@@ -200,16 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selector = in.Byte();
     std::string strName = in.Until(MARKER);
     const std::string strPdfSettings = in.Until(MARKER);
-    const std::string strOwn = in.Until(MARKER);
-    const std::string strOther = in.Rest();
+    const std::string strUser = in.Until(MARKER);
+    const std::string strSystem = in.Rest();
 
     // The name as the command line can carry it: up to a double quote or a NUL.
     strName = strName.substr(0, strName.find_first_of(std::string("\"\0", 2)));
     fuzz::WriteFile("home/.config/lumo/pdf-printer.conf", strPdfSettings);
-    std::FILE* f = std::fopen(g_strOwnLpOptions.c_str(), "wb");
-    FUZZ_CHECK(f && std::fwrite(strOwn.data(), 1, strOwn.size(), f) == strOwn.size() && std::fclose(f) == 0);
-    f = std::fopen(g_strOtherLpOptions.c_str(), "wb");
-    FUZZ_CHECK(f && std::fwrite(strOther.data(), 1, strOther.size(), f) == strOther.size() && std::fclose(f) == 0);
+    std::FILE* f = std::fopen(g_strUserLpOptions.c_str(), "wb");
+    FUZZ_CHECK(f && std::fwrite(strUser.data(), 1, strUser.size(), f) == strUser.size() && std::fclose(f) == 0);
+    f = std::fopen(g_strSystemLpOptions.c_str(), "wb");
+    FUZZ_CHECK(f && std::fwrite(strSystem.data(), 1, strSystem.size(), f) == strSystem.size() && std::fclose(f) == 0);
 
     const auto unknownBefore = UnknownSavedDests();
 

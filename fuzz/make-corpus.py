@@ -231,31 +231,31 @@ def make_job():
 
 # ---------------------------------------------------------------------------
 # Printers: a selector byte (bit 0: landscape), then
-# name |LUMO| pdf-printer.conf |LUMO| own lpoptions |LUMO| other lpoptions.
+# name |LUMO| pdf-printer.conf |LUMO| user lpoptions |LUMO| system lpoptions.
 
 def make_printer():
     t = "fuzz_printer"
-    prn = lambda sel, name, pdf=b"", own=b"", other=b"": (bytes((sel,)) + name + b"|LUMO|" + pdf + b"|LUMO|" + own +
-                                                        b"|LUMO|" + other)
-    write(t, "q1-landscape.prn", prn(1, b"q1", own=b"Dest q1 copies=2 media=iso_a5_148x210mm\nDefault q2\n"))
-    write(t, "q2-upper-case.prn", prn(0, b"Q2", own=b"Dest q2 orientation-requested=4 sides=two-sided-short-edge\n"))
+    prn = lambda sel, name, pdf=b"", user=b"", system=b"": (bytes((sel,)) + name + b"|LUMO|" + pdf + b"|LUMO|" + user +
+                                                        b"|LUMO|" + system)
+    write(t, "q1-landscape.prn", prn(1, b"q1", user=b"Dest q1 copies=2 media=iso_a5_148x210mm\nDefault q2\n"))
+    write(t, "q2-upper-case.prn", prn(0, b"Q2", user=b"Dest q2 orientation-requested=4 sides=two-sided-short-edge\n"))
     write(t, "q1-pagesize-landscape-word.prn",
-          prn(0, b"q1", own=b"Dest q1 PageSize=Letter landscape print-color-mode=monochrome\n"))
-    write(t, "q1-instance-default.prn", prn(1, b"q1", own=b"Dest q1/draft copies=3\nDefault q1/draft\n"))
-    write(t, "q1-user-file-too.prn", prn(0, b"q1", own=b"Dest q1 copies=2\n",
-                                         other=b"Dest q1 orientation-requested=4\nDefault q2\n"))
-    write(t, "unknown-saved-dest.prn", prn(1, b"q2", own=b"Dest gone-away copies=7\nDest q2 media=na_letter_8.5x11in\n"))
-    write(t, "custom-media.prn", prn(0, b"q1", own=b"Dest q1 media=Custom.100x150mm\n"))
+          prn(0, b"q1", user=b"Dest q1 PageSize=Letter landscape print-color-mode=monochrome\n"))
+    write(t, "q1-instance-default.prn", prn(1, b"q1", user=b"Dest q1/draft copies=3\nDefault q1/draft\n"))
+    write(t, "q1-user-file-too.prn", prn(0, b"q1", user=b"Dest q1 copies=2\n",
+                                         system=b"Dest q1 orientation-requested=4\nDefault q2\n"))
+    write(t, "unknown-saved-dest.prn", prn(1, b"q2", user=b"Dest gone-away copies=7\nDest q2 media=na_letter_8.5x11in\n"))
+    write(t, "custom-media.prn", prn(0, b"q1", user=b"Dest q1 media=Custom.100x150mm\n"))
     write(t, "pdf.prn", prn(1, b"Lumo PDF", pdf=b"orientation=portrait\ncopies=3\npaper=A5\ndefault=no\nfuture=1\n"))
     write(t, "pdf-lower-case.prn", prn(0, b"lumo pdf", pdf=b"# comment\norientation=landscape\ncopies=99999\n"
                                                         b"paper=nonsense\ndefault=yes\n"))
     write(t, "pdf-default-then-q1.prn", prn(1, b"q1", pdf=b"default=yes\n"))
-    write(t, "no-such-printer.prn", prn(0, b"nosuch", own=b"Default nosuch\n"))
-    write(t, "bad-name.prn", prn(1, b"q 1/x?#", own=b"Dest q1\n"))
+    write(t, "no-such-printer.prn", prn(0, b"nosuch", user=b"Default nosuch\n"))
+    write(t, "bad-name.prn", prn(1, b"q 1/x?#", user=b"Dest q1\n"))
     write(t, "long-name.prn", prn(0, b"q" * 200))
     write(t, "lpoptions-crlf-comments-blanks.prn",
-          prn(1, b"q2", own=b"# saved\r\n  Dest gone#x copies=2\r\nDest kept\\#1 y=\\#2\rDefault\tq1\r\n",
-              other=b"Dest q1 copies=4\n"))
+          prn(1, b"q2", user=b"# saved\r\n  Dest gone#x copies=2\r\nDest kept\\#1 y=\\#2\rDefault\tq1\r\n",
+              system=b"Dest q1 copies=4\n"))
     # A finding: a NUL byte inside a saved destination's name. Our reader took
     # the whole line where libcups stops at the NUL, and saving q1's settings
     # gave that line's options to a destination "q".

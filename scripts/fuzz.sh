@@ -127,6 +127,11 @@ run_target() {
     start_cupsd || return 1
     mapfile -t envs < <(bash scripts/cups-test-server.sh env "$CUPSD_DIR")
   fi
+  # The targets' own files, in memory when possible; gone after the run even
+  # when a finding ended it.
+  local tmp
+  tmp=$(mktemp -d /dev/shm/lumo-fuzz-run-XXXXXX 2>/dev/null || mktemp -d)
+  export LUMO_FUZZ_TMPDIR="$tmp"
   local before
   before=$(ls "$findings" | sort)
   echo "== $target for ${seconds}s (corpus $corpus${extra[*]:+, read-only ${extra[*]}})"
@@ -157,11 +162,13 @@ run_target() {
     done
     echo "   full log: $log"
     stop_cupsd
+    rm -rf "$tmp"
     SUMMARY+=("$(printf '%-16s %12s execs %8s/s  cov %-6s ft %-7s corpus %-10s FINDING: %s' "$target" \
       "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "${new[*]:-libFuzzer exit $status}")")
     return 1
   fi
   stop_cupsd
+  rm -rf "$tmp"
   SUMMARY+=("$(printf '%-16s %12s execs %8s/s  cov %-6s ft %-7s corpus %-10s no findings' "$target" \
     "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}")")
   return 0
