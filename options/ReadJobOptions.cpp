@@ -60,6 +60,14 @@ void CCartaView::FailParse(LPCSTR lpszMessage)
     PostQuitMessage(QUIT_FAILURE);
 }
 
+CString CCartaView::UsageText()
+{
+    CString strUsage;
+    for (const char* pszLine : USAGE_LINES)
+        strUsage += CString(pszLine) + '\n';
+    return strUsage;
+}
+
 void CCartaView::SetParseDefaults()
 {
     m_nCopies = 1;
@@ -95,9 +103,7 @@ void CCartaView::ReadJobOptions()
         return;
     m_bOptionsRead = TRUE;
 
-    CString strUsage;
-    for (const char* pszLine : USAGE_LINES)
-        strUsage += CString(pszLine) + '\n';
+    const CString strUsage = UsageText();
 
     // The working copy is as long as the command line: nothing is cut off.
     const char* pszCommandLine = GetCommandLineA();

@@ -26,6 +26,12 @@ public:
     // What a user is told once the job is queued, as lp says it ("request id
     // is q1-42 (1 file(s))"); empty for a file, and for a job not queued.
     virtual std::string Receipt() const { return {}; }
+    // How many times the document is to be written into the job: 1 where the
+    // copies are the printer's to make, more where what is written is all
+    // the printer gets (a print server's filter makes the copies itself).
+    virtual int DocumentCopies() const { return 1; }
+    // Page nPage (from 1) of the document is written.
+    virtual void PageWritten(int /*nPage*/) {}
 };
 
 struct JOBSETTINGS {

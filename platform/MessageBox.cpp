@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <string>
 
+#include "FilterMode.h"
 #include "FrameworkIds.h"
 #include "QtApplication.h"
 #include "Resources.h"
@@ -18,12 +20,34 @@ MessageObserver& Observer()
     return observer;
 }
 
+// A print server logs its filter's standard error by the prefix of each
+// line: every line of the message carries it.
+void WriteServerLines(const char* pszPrefix, const CString& strCaption, const CString& strText)
+{
+    std::string text = strCaption.IsEmpty() ? std::string() : std::string(strCaption) + ": ";
+    text += static_cast<LPCSTR>(strText);
+    for (size_t nStart = 0;;) {
+        const size_t nEnd = text.find('\n', nStart);
+        const std::string line = text.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart);
+        if (!line.empty() || nStart == 0)
+            std::fprintf(stderr, "%s: %s\n", pszPrefix, line.c_str());
+        if (nEnd == std::string::npos)
+            break;
+        nStart = nEnd + 1;
+    }
+    std::fflush(stderr);
+}
+
 int ShowBox(LPCSTR caption, LPCSTR text, UINT nType)
 {
     const CString strCaption(caption);
     const CString strText(text);
     if (Observer())
         Observer()(strCaption, strText);
+    if (AfxGetFilterJob()) {
+        WriteServerLines((nType & 0xF0) == MB_ICONINFORMATION ? "INFO" : "ERROR", strCaption, strText);
+        return IDOK;
+    }
     if (!AfxHasDisplay()) {
         std::fprintf(stderr, "%s: %s\n", static_cast<LPCSTR>(strCaption), static_cast<LPCSTR>(strText));
         std::fflush(stderr);
@@ -73,6 +97,10 @@ void AfxSetMessageObserver(MessageObserver observer)
 
 void AfxWriteWarning(LPCSTR lpszText)
 {
+    if (AfxGetFilterJob()) {
+        WriteServerLines("WARNING", AppTitle(), lpszText ? lpszText : "");
+        return;
+    }
     std::fprintf(stderr, "Lumo: %s\n", lpszText ? lpszText : "");
     std::fflush(stderr);
 }

@@ -12,6 +12,7 @@
 #include "CupsHandles.h"
 #include "DeviceBackend.h"
 #include "DibCache.h"
+#include "FilterMode.h"
 #include "FontFace.h"
 #include "JobSink.h"
 #include "PaperSizes.h"
@@ -96,6 +97,10 @@ public:
         job.strPrinter = m_strPrinter;
         job.strTitle = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : "";
         job.strOutput = lpdi && lpdi->lpszOutput ? lpdi->lpszOutput : "";
+        // A print server's filter reads a file with no name of its own: the
+        // job is titled as the server titled it.
+        if (const FILTERJOB* pFilter = AfxGetFilterJob())
+            job.strTitle = pFilter->strTitle;
         job.dm = m_dm;
         // Every job has its copies and its orientation, named or not: the
         // job's own settings go into them whatever the driver marked.
@@ -107,6 +112,8 @@ public:
         if (!m_pSink)
             return -1;
         m_pWriter = std::make_unique<CPdfWriter>(*m_pSink);
+        m_pWriter->SetCopies(m_pSink->DocumentCopies());
+        m_nPagesWritten = 0;
         PDFINFO info;
         info.strTitle = job.strTitle;
         if (!m_pWriter->Begin(info)) {
@@ -132,7 +139,10 @@ public:
             return -1;
         Flush();
         m_bInPage = FALSE;
-        return m_pWriter->EndPage() ? 1 : -1;
+        if (!m_pWriter->EndPage())
+            return -1;
+        m_pSink->PageWritten(++m_nPagesWritten);
+        return 1;
     }
 
     int EndDoc() override
@@ -399,6 +409,7 @@ private:
     DEVMODEA m_dm{};
     DSIZE m_physical, m_printable;
     DPOINT m_offset;
+    int m_nPagesWritten = 0;
     std::unique_ptr<CJobSink> m_pSink;
     std::unique_ptr<CPdfWriter> m_pWriter;
     BOOL m_bInPage = FALSE;

@@ -238,6 +238,21 @@ BOOL FailNotPdf()
 
 } // namespace
 
+DEVMODEA AfxPdfPrinterDevMode(short nOrientation, short nCopies, const PAPERSIZE& paper)
+{
+    DEVMODEA dm{};
+    std::memcpy(dm.dmDeviceName, LUMO_PDF_PRINTER, std::strlen(LUMO_PDF_PRINTER));
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof(DEVMODEA);
+    dm.dmFields = DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE | DM_FORMNAME | DM_COLOR;
+    dm.dmOrientation = nOrientation;
+    dm.dmCopies = nCopies;
+    dm.dmPaperSize = paper.nPaper;
+    std::strncpy(reinterpret_cast<char*>(dm.dmFormName), paper.pszName, CCHFORMNAME - 1);
+    dm.dmColor = DMCOLOR_COLOR;
+    return dm;
+}
+
 std::string CPdfPrinterStore::SettingsPath()
 {
     return ConfigFolder() + "/lumo/pdf-printer.conf";
@@ -255,16 +270,7 @@ BOOL CPdfPrinterStore::ReadSettings(const std::string& strName, DEVMODEA& dm, BO
     PdfSettings settings;
     if (!Load(settings))
         return FALSE;
-    dm = DEVMODEA{};
-    std::memcpy(dm.dmDeviceName, LUMO_PDF_PRINTER, std::strlen(LUMO_PDF_PRINTER));
-    dm.dmSpecVersion = DM_SPECVERSION;
-    dm.dmSize = sizeof(DEVMODEA);
-    dm.dmFields = DM_ORIENTATION | DM_COPIES | DM_PAPERSIZE | DM_FORMNAME | DM_COLOR;
-    dm.dmOrientation = settings.nOrientation;
-    dm.dmCopies = settings.nCopies;
-    dm.dmPaperSize = settings.pPaper->nPaper;
-    std::strncpy(reinterpret_cast<char*>(dm.dmFormName), settings.pPaper->pszName, CCHFORMNAME - 1);
-    dm.dmColor = DMCOLOR_COLOR;
+    dm = AfxPdfPrinterDevMode(settings.nOrientation, settings.nCopies, *settings.pPaper);
     bDefault = settings.bDefault ? TRUE : FALSE;
     return TRUE;
 }

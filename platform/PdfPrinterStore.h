@@ -12,6 +12,11 @@
 
 #include "Spooler.h"
 
+struct PAPERSIZE;
+
+// The device mode "Lumo PDF" reports for these settings.
+DEVMODEA AfxPdfPrinterDevMode(short nOrientation, short nCopies, const PAPERSIZE& paper);
+
 class CPdfPrinterStore : public CPrinterStore {
 public:
     // Where the settings are kept, from the environment as it is now.

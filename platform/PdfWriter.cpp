@@ -508,19 +508,32 @@ BOOL CPdfWriter::EndPage()
     m_content.Clear();
     if (m_bFailed)
         return FALSE;
+    WritePage(nPage, {nContent, m_cxPage, m_cyPage});
+    if (m_nCopies > 1)
+        m_copied.push_back({nContent, m_cxPage, m_cyPage});
+    Flush();
+    return !m_bFailed;
+}
+
+void CPdfWriter::WritePage(int nPage, const PageBody& body)
+{
     BeginObject(nPage);
     char* p = m_out.Reserve(2 * PDF_MAX_NUMBER + 128);
     p = Copy(p, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ");
-    p = PdfFormatFixed(p, m_cxPage, kCoordDecimals);
+    p = PdfFormatFixed(p, body.cx, kCoordDecimals);
     *p++ = ' ';
-    p = PdfFormatFixed(p, m_cyPage, kCoordDecimals);
+    p = PdfFormatFixed(p, body.cy, kCoordDecimals);
     p = Copy(p, "]/Resources 3 0 R/Contents ");
-    p = PdfFormatInt(p, nContent);
+    p = PdfFormatInt(p, body.nContent);
     p = Copy(p, " 0 R>>\nendobj\n");
     m_out.Commit(p);
     m_pages.push_back(nPage);
-    Flush();
-    return !m_bFailed;
+}
+
+void CPdfWriter::SetCopies(int nCopies)
+{
+    if (m_pages.empty() && !m_bInPage)
+        m_nCopies = nCopies < 1 ? 1 : nCopies;
 }
 
 void CPdfWriter::WriteFonts(std::string& resources)
@@ -598,6 +611,18 @@ BOOL CPdfWriter::End()
     BeginObject(kResources);
     m_out.Append(resources);
     m_out.Append("\nendobj\n");
+
+    // The further copies, collated: page objects of their own on the
+    // contents written once.
+    for (int nCopy = 1; nCopy < m_nCopies && !m_bFailed; ++nCopy) {
+        for (const PageBody& body : m_copied) {
+            WritePage(NewObject(), body);
+            if (m_out.Size() >= kFlushSize)
+                Flush();
+        }
+    }
+    if (m_bFailed)
+        return FALSE;
 
     BeginObject(kPages);
     m_out.Append("<</Type/Pages/Kids[");

@@ -83,6 +83,10 @@ public:
     void StrokeLine(double x1, double y1, double x2, double y2, double widthPt, COLORREF color);
     void FillRect(double x, double y, double cx, double cy, COLORREF color);
     BOOL EndPage();
+    // The document stands nCopies times in the file, collated (1, 2, 1, 2):
+    // the pages of each further copy reuse the first copy's contents. Set
+    // before the first page.
+    void SetCopies(int nCopies);
 
     // Writes what is left: fonts, resources, page tree, cross-reference table
     // and trailer. The sink is not finished: that is the caller's.
@@ -94,6 +98,13 @@ public:
     size_t BufferedBytes() const { return m_content.Size() + m_out.Size(); }
 
 private:
+    // What a page object needs: its contents and its size.
+    struct PageBody {
+        int nContent;
+        double cx;
+        double cy;
+    };
+    void WritePage(int nPage, const PageBody& body);
     int NewObject();
     void BeginObject(int nObject);
     // A stream object: extra entries of its dictionary, then the data,
@@ -126,6 +137,8 @@ private:
     std::uint64_t m_nWritten = 0; // bytes given to the sink
     std::vector<std::uint64_t> m_offsets; // per object number; [0] unused
     std::vector<int> m_pages;             // page object numbers
+    int m_nCopies = 1;
+    std::vector<PageBody> m_copied;       // the first copy's pages, with copies
 
     std::vector<std::unique_ptr<CPdfFont>> m_fonts;
     std::vector<int> m_images; // object numbers

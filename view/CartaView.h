@@ -44,6 +44,8 @@ public:
 
     // Print-job settings and command line.
     void ReadJobOptions();
+    // The usage lines shown for a command line with no file.
+    static CString UsageText();
     void LoadOptionFile();
 
     // Page reader and overstrike merge.

@@ -1,0 +1,46 @@
+# What an installation holds, and the Debian package made of it
+# (cpack -G DEB in the build folder).
+
+install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# cupsd runs filters only from its own folder, wherever Lumo is installed.
+find_program(CUPS_CONFIG cups-config)
+set(LUMO_CUPS_SERVERBIN "/usr/lib/cups")
+if(CUPS_CONFIG)
+  execute_process(COMMAND ${CUPS_CONFIG} --serverbin OUTPUT_VARIABLE LUMO_CUPS_SERVERBIN
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_SERVERBIN}/filter)
+
+set(LUMO_VERSION "${PROJECT_VERSION}")
+set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
+configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
+install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
+install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES res/lumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES res/lumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumo)
+set(CPACK_PACKAGE_VENDOR "Lumo")
+set(CPACK_PACKAGE_CONTACT "Lumo developers <lumo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print line-printer reports on ordinary printers, with their forms")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Lumo prints the reports legacy business systems write for line printers (CR LF lines, overstruck\n"
+    "bold and underline, form feeds) on an exact character grid, with a pre-printed form as a\n"
+    "background bitmap: from scripts, in a print preview, or as the CUPS filter of a form queue.")
+# The paths built into the programs (the forms folders) are the prefix's:
+# a package is made from a build configured with CMAKE_INSTALL_PREFIX=/usr.
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# The libraries it links, as dpkg-shlibdeps finds them; a monospaced font
+# and the print server are what it is used with.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, cups")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

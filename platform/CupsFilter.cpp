@@ -1,0 +1,159 @@
+#include "CupsFilter.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CWinApp.h"
+#include "FilterMode.h"
+#include "FilterOptions.h"
+#include "FormsFolder.h"
+#include "PaperSizes.h"
+
+namespace {
+
+constexpr size_t FORM_WORD = 6;
+// The program refuses texts of 2 GiB or more: reading one byte past that is
+// enough for it to say so, and keeps a pipe's copy bounded.
+constexpr off_t MAX_COPIED_TEXT = (off_t{1} << 31) + 1;
+
+class CFd {
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+void Error(const std::string& strText)
+{
+    std::fprintf(stderr, "ERROR: %s\n", strText.c_str());
+    std::fflush(stderr);
+}
+
+// A pipe cannot be read twice: its bytes go into a file in memory, which the
+// page reader opens by name like any other. Nothing touches the disk.
+int CopyIntoMemory(int fdFrom)
+{
+    CFd fd(::memfd_create("lumo-text", MFD_CLOEXEC));
+    if (fd.Get() < 0)
+        return -1;
+    std::vector<char> buffer(1 << 16);
+    off_t nTotal = 0;
+    while (nTotal < MAX_COPIED_TEXT) {
+        const ssize_t n = ::read(fdFrom, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        for (ssize_t nDone = 0; nDone < n;) {
+            const ssize_t w = ::write(fd.Get(), buffer.data() + nDone, static_cast<size_t>(n - nDone));
+            if (w < 0 && errno != EINTR)
+                return -1;
+            nDone += w > 0 ? w : 0;
+        }
+        nTotal += n;
+    }
+    return fd.Release();
+}
+
+// The text as a descriptor that can be opened again by name: a regular
+// file as it is, anything else copied into memory.
+int OpenText(const char* pszFile)
+{
+    CFd fdInput(pszFile ? ::open(pszFile, O_RDONLY | O_CLOEXEC) : ::fcntl(0, F_DUPFD_CLOEXEC, 3));
+    if (fdInput.Get() < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fdInput.Get(), &st) != 0)
+        return -1;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (S_ISREG(st.st_mode))
+        return ::fcntl(fdInput.Get(), F_DUPFD_CLOEXEC, 3);
+    return CopyIntoMemory(fdInput.Get());
+}
+
+} // namespace
+
+int AfxCupsFilterMain(int argc, char** argv)
+{
+    const char* pszProgram = argc > 0 && argv[0] ? argv[0] : "lumotopdf";
+    if (argc < 6 || argc > 7) {
+        std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", pszProgram);
+        return 1;
+    }
+    // Standard output carries the PDF and nothing else: it is kept aside,
+    // and whatever else would write there (a library's chatter) goes to the
+    // log instead.
+    CFd fdOutput(::fcntl(1, F_DUPFD_CLOEXEC, 3));
+    if (fdOutput.Get() < 0 || ::dup2(2, 1) < 0) {
+        Error(std::string("Standard output cannot be used: ") + std::strerror(errno));
+        return 1;
+    }
+
+    const char* pszFile = argc == 7 ? argv[6] : nullptr;
+    CFd fdText(OpenText(pszFile));
+    if (fdText.Get() < 0) {
+        Error(std::string("The text to print cannot be read: ") + (pszFile ? pszFile : "standard input") + ": " +
+              std::strerror(errno));
+        return 1;
+    }
+
+    FILTEROPTIONS options = AfxReadFilterOptions(argv[4], argv[5]);
+    if (options.words.size() > FORM_WORD) {
+        std::string strForm, strError;
+        if (!AfxFindForm(options.words[FORM_WORD], AfxFormsFolders(), strForm, strError)) {
+            Error(strError);
+            return 1;
+        }
+        options.words[FORM_WORD] = strForm;
+    }
+
+    // The run is the program's own batch print of a file with no option file
+    // beside it ("/proc/self/fd/N$" names nothing).
+    std::vector<std::string> args = {"lumotopdf", "/p", "/proc/self/fd/" + std::to_string(fdText.Get())};
+    args.insert(args.end(), options.words.begin(), options.words.end());
+    std::vector<char*> argvRun;
+    for (std::string& arg : args)
+        argvRun.push_back(arg.data());
+    argvRun.push_back(nullptr);
+
+    FILTERJOB job;
+    job.fdOutput = fdOutput.Get();
+    job.strTitle = argv[3];
+    if (options.pPaper) {
+        job.dm.dmFields = DM_PAPERSIZE;
+        job.dm.dmPaperSize = options.pPaper->nPaper;
+    }
+    AfxEnterFilterMode(job);
+    const int nStatus = AfxWinMain(static_cast<int>(args.size()), argvRun.data());
+    AfxLeaveFilterMode();
+    return nStatus;
+}

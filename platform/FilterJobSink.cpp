@@ -1,0 +1,77 @@
+#include "FilterJobSink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "SystemError.h"
+
+namespace {
+
+class CFilterJobSink final : public CJobSink {
+public:
+    CFilterJobSink(int fd, int nCopies) : m_fd(fd), m_nCopies(nCopies) {}
+
+    BOOL Write(const void* pData, size_t nBytes) override
+    {
+        if (m_bEnded)
+            return Fail("The PDF has already ended.");
+        const char* p = static_cast<const char*>(pData);
+        while (nBytes > 0) {
+            const ssize_t n = ::write(m_fd, p, nBytes);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return Fail(std::string("The PDF could not be written to standard output: ") +
+                            std::strerror(errno));
+            }
+            p += n;
+            nBytes -= static_cast<size_t>(n);
+        }
+        return TRUE;
+    }
+
+    BOOL Finish() override
+    {
+        if (m_bEnded)
+            return Fail("The PDF has already ended.");
+        m_bEnded = TRUE;
+        return TRUE;
+    }
+
+    void Abort() override { m_bEnded = TRUE; }
+
+    int DocumentCopies() const override { return m_nCopies; }
+
+    void PageWritten(int nPage) override
+    {
+        std::fprintf(stderr, "PAGE: %d %d\n", nPage, m_nCopies);
+        std::fflush(stderr);
+    }
+
+private:
+    BOOL Fail(const std::string& strWhy)
+    {
+        AfxSetLastError(ERROR_PRINT_SYSTEM, strWhy);
+        return FALSE;
+    }
+
+    int m_fd;
+    int m_nCopies;
+    BOOL m_bEnded = FALSE;
+};
+
+} // namespace
+
+std::unique_ptr<CJobSink> AfxOpenFilterJobSink(int fdOutput, const JOBSETTINGS& job)
+{
+    if (fdOutput < 0) {
+        AfxSetLastError(ERROR_INVALID_PARAMETER, "The filter has no output.");
+        return nullptr;
+    }
+    const int nCopies = (job.dm.dmFields & DM_COPIES) && job.dm.dmCopies >= 1 ? job.dm.dmCopies : 1;
+    return std::make_unique<CFilterJobSink>(fdOutput, nCopies);
+}

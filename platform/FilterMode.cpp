@@ -1,0 +1,45 @@
+#include "FilterMode.h"
+
+#include <memory>
+#include <optional>
+
+#include "MemoryPrinterStore.h"
+#include "Spooler.h"
+
+namespace {
+
+std::optional<FILTERJOB>& CurrentJob()
+{
+    static std::optional<FILTERJOB> job;
+    return job;
+}
+
+// The store the filter took the place of.
+std::unique_ptr<CPrinterStore>& PreviousStore()
+{
+    static std::unique_ptr<CPrinterStore> store;
+    return store;
+}
+
+} // namespace
+
+void AfxEnterFilterMode(const FILTERJOB& job)
+{
+    auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm));
+    if (!CurrentJob())
+        PreviousStore() = std::move(previous);
+    CurrentJob() = job;
+}
+
+void AfxLeaveFilterMode()
+{
+    if (!CurrentJob())
+        return;
+    CurrentJob().reset();
+    AfxSetPrinterStore(std::move(PreviousStore()));
+}
+
+const FILTERJOB* AfxGetFilterJob()
+{
+    return CurrentJob() ? &*CurrentJob() : nullptr;
+}
