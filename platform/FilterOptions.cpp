@@ -26,7 +26,7 @@ std::vector<std::string> SplitWords(const char* psz)
     std::vector<std::string> words;
     std::string word;
     for (; psz && *psz; ++psz) {
-        if (*psz == ' ' || *psz == '\t') {
+        if (*psz == ' ' || *psz == '\t' || *psz == ',') {
             if (!word.empty())
                 words.push_back(std::move(word));
             word.clear();

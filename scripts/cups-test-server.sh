@@ -12,6 +12,12 @@
 # run with the environment printed by "env" keeps its lpoptions (system-wide
 # as root, per-user otherwise) and its Lumo settings inside DIR as well.
 #
+# With LUMO_FILTER set to a built lumotopdf, the server runs it as its filter:
+# it gets a ServerBin of its own (CUPS's programs, linked, and a copy of the
+# filter, which cupsd wants owned by root), and the filter finds its forms in
+# DIR/forms. A filter built with AddressSanitizer runs without its leak
+# check there (it is run directly for that).
+#
 # cupsd switches to the user lp for filters and backends, so it must be
 # started as root.
 set -euo pipefail
@@ -85,6 +91,13 @@ Group lp
 SystemGroup root
 FileDevice Yes
 EOF
+  if [ -n "${LUMO_FILTER:-}" ]; then
+    cat >>"$DIR/server/cups-files.conf" <<EOF
+ServerBin $DIR/serverbin
+SetEnv LUMO_FORMS_DIR $DIR/forms
+SetEnv ASAN_OPTIONS detect_leaks=0
+EOF
+  fi
   cat >"$DIR/server/cupsd.conf" <<EOF
 LogLevel info
 Listen $SOCK
@@ -107,6 +120,20 @@ DefaultAuthType Basic
 EOF
 }
 
+# CUPS's own programs, and the filter under test beside its filters.
+make_serverbin() {
+  local system
+  system=$(cups-config --serverbin 2>/dev/null || echo /usr/lib/cups)
+  mkdir -p "$DIR/serverbin/filter" "$DIR/forms"
+  for sub in "$system"/*; do
+    [ "$(basename "$sub")" = filter ] || ln -s "$sub" "$DIR/serverbin/"
+  done
+  for f in "$system"/filter/*; do
+    ln -s "$f" "$DIR/serverbin/filter/"
+  done
+  install -m 0755 -o root -g root "$LUMO_FILTER" "$DIR/serverbin/filter/lumotopdf"
+}
+
 start_server() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "$0: cupsd must be started as root (it runs its filters as the user lp)" >&2
@@ -126,7 +153,7 @@ start_server() {
   stop_server
   # A fresh server every time: queues, saved options and logs of an earlier run go.
   rm -rf "$DIR/server" "$DIR/spool" "$DIR/cache" "$DIR/state" "$DIR/tmp" "$DIR/log" \
-    "$DIR/client" "$DIR/home"
+    "$DIR/client" "$DIR/home" "$DIR/serverbin" "$DIR/forms"
   rm -f "$DIR"/*.prn
   mkdir -p "$DIR"/{server,spool,cache,state,tmp,log,client,home/.config}
   # Filters run as lp: they must reach the spool files inside DIR and write
@@ -135,6 +162,9 @@ start_server() {
   chown root:lp "$DIR/tmp"
   chmod 1770 "$DIR/tmp"
   write_config
+  if [ -n "${LUMO_FILTER:-}" ]; then
+    make_serverbin
+  fi
 
   cupsd -f -c "$DIR/server/cupsd.conf" -s "$DIR/server/cups-files.conf" \
     </dev/null >"$DIR/log/cupsd.out" 2>&1 &

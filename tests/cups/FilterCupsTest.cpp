@@ -1,0 +1,281 @@
+// Form queues on the private CUPS server: a queue made with Lumo's PPD, as
+// the README makes it, runs every job through the filter lumotopdf, and the
+// queue's device file receives the PDF. Jobs are sent with the real lp.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CupsServerTest.h"
+#include "PdfReadBack.h"
+
+namespace {
+
+// A job a filter failed is stopped by the server, with the filter's ERROR:
+// line as its message; the queue goes on with the next job.
+constexpr int IPP_JOB_STOPPED = 6;
+constexpr int IPP_JOB_COMPLETED = 9;
+const std::string FORMS = std::string(LUMO_CUPSD_DIR) + "/forms";
+
+struct Printed {
+    int nJob = 0;
+    int nState = 0;
+    std::string strPdf; // the device file, as the queue wrote it
+};
+
+class FilterCupsTest : public CupsServerTest {
+protected:
+    void SetUp() override
+    {
+        CupsServerTest::SetUp();
+        std::filesystem::copy_file(std::string(LUMO_EXAMPLES) + "/form.bmp", FORMS + "/bolla.bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    void TearDown() override
+    {
+        for (const std::string& queue : m_queues)
+            RunTool({"lpadmin", "-x", queue});
+        std::filesystem::remove(FORMS + "/bolla.bmp");
+        CupsServerTest::TearDown();
+    }
+
+    // A form queue as the README makes it, printing into a file of the server's folder.
+    void MakeFormQueue(const std::string& strQueue, const std::string& strDefaultWords)
+    {
+        const ToolResult made = RunTool({"lpadmin", "-p", strQueue, "-E", "-v", "file://" + Device(strQueue), "-P",
+                                         LUMO_PPD, "-o",
+                                         "lumo-options-default=\"" + strDefaultWords + "\""});
+        ASSERT_EQ(made.nStatus, 0) << made.strOutput;
+        m_queues.push_back(strQueue);
+    }
+
+    static std::string Device(const std::string& strQueue) { return std::string(LUMO_CUPSD_DIR) + "/" + strQueue + ".prn"; }
+
+    // lp -d QUEUE [options] FILE, then waits for the job to end.
+    Printed Print(const std::string& strQueue, const std::string& strFile, const std::vector<std::string>& options = {})
+    {
+        std::filesystem::remove(Device(strQueue));
+        std::vector<std::string> args = {"lp", "-d", strQueue};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(strFile);
+        const ToolResult sent = RunTool(args);
+        EXPECT_EQ(sent.nStatus, 0) << sent.strOutput;
+        Printed printed;
+        printed.nJob = LastJob(strQueue.c_str());
+        // Pending, held or processing until it has ended one way or another.
+        for (int i = 0; i < 300; ++i) {
+            printed.nState = JobState(strQueue.c_str(), printed.nJob);
+            if (printed.nState >= IPP_JOB_STOPPED)
+                break;
+            usleep(100000);
+        }
+        printed.strPdf = Device(strQueue);
+        return printed;
+    }
+
+    // The lines the server logged for a job.
+    static std::string JobLog(int nJob)
+    {
+        std::ifstream log(std::string(LUMO_CUPSD_DIR) + "/log/error_log");
+        const std::string tag = "[Job " + std::to_string(nJob) + "] ";
+        std::string line, lines;
+        while (std::getline(log, line))
+            if (line.find(tag) != std::string::npos)
+                lines += line + "\n";
+        return lines;
+    }
+
+    // Whether the server logged this text for the job as an error: a filter's
+    // "ERROR: text" becomes "E [date] [Job N] text".
+    static bool LoggedError(int nJob, const std::string& strText)
+    {
+        std::istringstream lines(JobLog(nJob));
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.rfind("E ", 0) == 0 && line.find("] " + strText) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> m_queues;
+};
+
+// The pages the server's page log counts for a job ("QUEUE USER JOB [DATE]
+// total N ..."); -1 when it has no such line.
+int PageLogTotal(const std::string& strQueue, int nJob)
+{
+    std::ifstream log(std::string(LUMO_CUPSD_DIR) + "/log/page_log");
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream fields(line);
+        std::string queue, user, date, zone, total;
+        int job = 0, pages = -1;
+        if (fields >> queue >> user >> job >> date >> zone >> total >> pages && queue == strQueue && job == nJob &&
+            total == "total")
+            return pages;
+    }
+    return -1;
+}
+
+int Pages(const std::string& strPdf)
+{
+    const std::string pages = ReportField(RunTool({"pdfinfo", strPdf}).strOutput, "Pages");
+    return pages.empty() ? -1 : std::stoi(pages);
+}
+
+std::string PageSize(const std::string& strPdf)
+{
+    return ReportField(RunTool({"pdfinfo", strPdf}).strOutput, "Page size");
+}
+
+// The pages on which an image is drawn, one entry per drawing.
+std::vector<int> ImagePages(const std::string& strPdf)
+{
+    std::istringstream rows(RunTool({"pdfimages", "-list", strPdf}).strOutput);
+    std::vector<int> pages;
+    std::string line;
+    while (std::getline(rows, line)) {
+        std::istringstream fields(line);
+        int page = 0, num = 0;
+        std::string type;
+        if (fields >> page >> num >> type && type == "image")
+            pages.push_back(page);
+    }
+    return pages;
+}
+
+TEST_F(FilterCupsTest, ExampleReportPrintsWithItsFormBoldUnderlineAndGrid)
+{
+    MakeFormQueue("bolle", "1 P couriernew n n 1006 bolla.bmp 0 0 2100 2970");
+    const Printed printed = Print("bolle", std::string(LUMO_EXAMPLES) + "/bolla.txt");
+    ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << JobLog(printed.nJob);
+    const std::string& pdf = printed.strPdf;
+    EXPECT_EQ(RunTool({"qpdf", "--check", pdf}).nStatus, 0);
+    EXPECT_EQ(Pages(pdf), 2);
+    EXPECT_NE(PageSize(pdf).find("595.276 x 841.89"), std::string::npos) << PageSize(pdf);
+    EXPECT_EQ(ImagePages(pdf), (std::vector<int>{1, 2})); // the form under each page
+    // Bold runs in a bold face, underlines as strokes.
+    EXPECT_NE(RunTool({"pdffonts", pdf}).strOutput.find("Bold"), std::string::npos);
+    const std::string plain = dir.Path() + "/plain.pdf";
+    ASSERT_EQ(RunTool({"qpdf", "--qdf", "--object-streams=disable", pdf, plain}).nStatus, 0);
+    std::ifstream in(plain, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(body.find(" re f"), std::string::npos);
+    // The grid: 10 characters an inch (7.2 points a column), 6 lines an inch.
+    const std::vector<PdfWord> words = PdfWords(pdf, "-f 1 -l 1");
+    const PdfWord* pCod = nullptr;
+    const PdfWord* pQta = nullptr;
+    for (const PdfWord& word : words) {
+        if (word.text == "Cod.")
+            pCod = &word;
+        if (word.text == "Q.ta")
+            pQta = &word;
+    }
+    ASSERT_TRUE(pCod && pQta);
+    EXPECT_NEAR(pQta->xMin - pCod->xMin, 41 * 7.2, 0.05);
+    EXPECT_NEAR(pQta->yMin, pCod->yMin, 0.01);
+    // The server counted the job's pages from the filter's PAGE: lines.
+    EXPECT_EQ(PageLogTotal("bolle", printed.nJob), 2);
+}
+
+TEST_F(FilterCupsTest, CobolReportWithLineFeedsAndGluedFormFeeds)
+{
+    MakeFormQueue("cobol", "1 P couriernew n n 1006");
+    std::string report;
+    for (int page = 1; page <= 3; ++page) {
+        report += "ESTRATTO CONTO PAGINA " + std::to_string(page) + "\n";
+        for (int line = 1; line <= 20; ++line)
+            report += "RIGA " + std::to_string(line) + (line == 20 && page < 3 ? "\f" : "\n");
+    }
+    const std::string text = dir.Write("cobol.txt", report);
+    const Printed printed = Print("cobol", text);
+    ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << JobLog(printed.nJob);
+    EXPECT_EQ(Pages(printed.strPdf), 3);
+    EXPECT_TRUE(ImagePages(printed.strPdf).empty());
+    const std::string last = RunTool({"pdftotext", "-f", "3", "-l", "3", printed.strPdf, "-"}).strOutput;
+    EXPECT_NE(last.find("ESTRATTO CONTO PAGINA 3"), std::string::npos) << last;
+}
+
+// The queue's default words, a job's own, and CUPS's standard options.
+TEST_F(FilterCupsTest, QueueDefaultsJobOverridesAndStandardOptions)
+{
+    MakeFormQueue("moduli", "1 L couriernew b n 1006 bolla.bmp 0 0 2100 2970");
+    const std::string text = std::string(LUMO_EXAMPLES) + "/bolla.txt";
+    const std::string landscape = "841.89 x 595.276";
+    const std::string portrait = "595.276 x 841.89";
+    struct Case {
+        std::vector<std::string> options;
+        int nPages;
+        std::string strSize;
+        size_t nImages;
+    };
+    const Case cases[] = {
+        {{}, 2, landscape, 2},                                                   // the queue's default
+        {{"-o", "lumo-options=\"1 P couriernew n n 1006\""}, 2, portrait, 0},   // the job's words, no form
+        {{"-o", "lumo-options=1,P,couriernew,n,n,1006"}, 2, portrait, 0},        // the same without quotes
+        {{"-n", "2"}, 4, landscape, 4},                                          // copies, collated
+        {{"-o", "lumo-options=\"3 P\""}, 6, portrait, 0},                        // the copies word
+        {{"-o", "lumo-options=\"1 P\"", "-o", "landscape"}, 2, landscape, 0},
+        {{"-o", "lumo-options=\"1 L\"", "-o", "orientation-requested=3"}, 2, portrait, 0},
+        {{"-o", "lumo-options=\"1 P\"", "-o", "media=Letter"}, 2, "612 x 792", 0},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& option : c.options)
+            name += option + " ";
+        const Printed printed = Print("moduli", text, c.options);
+        ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << name << JobLog(printed.nJob);
+        EXPECT_EQ(Pages(printed.strPdf), c.nPages) << name;
+        EXPECT_NE(PageSize(printed.strPdf).find(c.strSize), std::string::npos) << name << PageSize(printed.strPdf);
+        EXPECT_EQ(ImagePages(printed.strPdf).size(), c.nImages) << name;
+        EXPECT_EQ(PageLogTotal("moduli", printed.nJob), c.nPages) << name;
+    }
+}
+
+// A form name that would reach outside the forms folder fails the job, with
+// the filter's ERROR: line in the server's log; the queue goes on.
+TEST_F(FilterCupsTest, FormsOutsideTheFolderFailTheJob)
+{
+    MakeFormQueue("rischio", "1 P couriernew n n 1006");
+    // The stopped jobs are cancelled as they come, so that the next one runs.
+    const std::string outside = std::string(LUMO_CUPSD_DIR) + "/outside.bmp";
+    std::filesystem::copy_file(std::string(LUMO_EXAMPLES) + "/form.bmp", outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(FORMS + "/fuori.bmp");
+    std::filesystem::create_symlink(outside, FORMS + "/fuori.bmp");
+    struct Case {
+        std::string strForm;
+        std::string strError;
+    };
+    const Case cases[] = {
+        {"../outside.bmp", "Form name not allowed"},
+        {outside, "Form name not allowed"},
+        {"fuori.bmp", "Form outside the forms folder"},
+        {"manca.bmp", "Form not found in the forms folders"},
+    };
+    const std::string text = std::string(LUMO_EXAMPLES) + "/bolla.txt";
+    for (const Case& c : cases) {
+        const Printed printed =
+            Print("rischio", text, {"-o", "lumo-options=\"1 P couriernew n n 1006 " + c.strForm + " 0 0 2100 2970\""});
+        EXPECT_EQ(printed.nState, IPP_JOB_STOPPED) << c.strForm;
+        const std::string log = JobLog(printed.nJob);
+        // The filter's ERROR: line, logged by the server at its error level.
+        EXPECT_TRUE(LoggedError(printed.nJob, c.strError)) << c.strForm << "\n" << log;
+        EXPECT_FALSE(std::filesystem::exists(printed.strPdf) && std::filesystem::file_size(printed.strPdf) > 0)
+            << c.strForm;
+        RunTool({"cancel", "rischio-" + std::to_string(printed.nJob)});
+    }
+    // A form inside the folder still prints on the same queue.
+    const Printed good = Print("rischio", text, {"-o", "lumo-options=\"1 P couriernew n n 1006 bolla.bmp\""});
+    EXPECT_EQ(good.nState, IPP_JOB_COMPLETED) << JobLog(good.nJob);
+    std::filesystem::remove(FORMS + "/fuori.bmp");
+    std::filesystem::remove(outside);
+}
+
+} // namespace
