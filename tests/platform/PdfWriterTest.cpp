@@ -548,4 +548,46 @@ TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
               std::string::npos);
 }
 
+// Copies made in the document: each further copy repeats the pages in
+// order, with the contents written once.
+TEST_F(PdfWriterTest, CopiesRepeatTheDocumentCollated)
+{
+    StringSink sink;
+    CPdfWriter writer(sink);
+    ASSERT_TRUE(writer.Begin({"copie"}));
+    writer.SetCopies(3);
+    const int nFont = writer.AddFont(strMono, 0);
+    for (const char32_t digit : {U'1', U'2'}) {
+        const bool bLandscape = digit == U'2';
+        ASSERT_TRUE(writer.BeginPage(bLandscape ? kA4Height : kA4Width, bLandscape ? kA4Width : kA4Height));
+        const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, U"pagina " + std::u32string(1, digit));
+        writer.ShowGlyphs(nFont, 10, 100, 36, 72, run.data(), run.size(), 0);
+        ASSERT_TRUE(writer.EndPage());
+        writer.SetCopies(5); // too late: the document has begun its pages
+    }
+    ASSERT_TRUE(writer.End());
+    const std::string pdf = Save("copie.pdf", sink.data);
+    EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
+    EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), "6");
+    for (int page = 1; page <= 6; ++page) {
+        const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page) + " ";
+        const std::string text = RunTool("pdftotext" + range + Quoted(pdf) + " -").strOutput;
+        EXPECT_NE(text.find(page % 2 ? "pagina 1" : "pagina 2"), std::string::npos) << page;
+        const std::string info = RunTool("pdfinfo" + range + Quoted(pdf)).strOutput;
+        EXPECT_NE(info.find(page % 2 ? "595.276 x 841.89" : "841.89 x 595.276"), std::string::npos) << page;
+    }
+    // Six pages on two content streams: qpdf names each stream once, for the
+    // first page that has it.
+    const std::string plain = dir.Path() + "/plain.pdf";
+    ASSERT_EQ(RunTool("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " " + Quoted(plain)).nStatus, 0);
+    std::ifstream in(plain, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t nContents = 0;
+    for (size_t at = body.find("%% Contents for page"); at != std::string::npos;
+         at = body.find("%% Contents for page", at + 1))
+        ++nContents;
+    EXPECT_EQ(nContents, 2u);
+    EXPECT_EQ(RunTool("qpdf --show-npages " + Quoted(pdf)).strOutput, "6\n");
+}
+
 } // namespace

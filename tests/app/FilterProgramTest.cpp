@@ -1,0 +1,165 @@
+// The filter lumotopdf run as a print server runs it: "lumotopdf job user
+// title copies options [file]", the text from the file or standard input,
+// the PDF alone on standard output, PAGE: and ERROR: lines on standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PdfReadBack.h"
+#include "TestSupport.h"
+
+namespace {
+
+const std::string REPORT = "PRIMA PAGINA\r\nRIGA\rRIGA\r\n\fSECONDA PAGINA\r\n";
+
+std::string Quoted(const std::string& s)
+{
+    std::string quoted = "'";
+    for (const char ch : s)
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+class FilterProgramTest : public ::testing::Test {
+protected:
+    // Runs the filter through the shell with its input and output
+    // redirected as given ("< file", "> out.pdf"), its text piped in from
+    // strPipedFile when that is given.
+    ProgramResult Filter(const std::vector<std::string>& args, const std::string& strRedirections,
+                         const std::string& strPipedFile = "")
+    {
+        std::string command = Quoted(LUMO_FILTER);
+        for (const std::string& arg : args)
+            command += " " + Quoted(arg);
+        if (!strPipedFile.empty())
+            command = "cat " + Quoted(strPipedFile) + " | " + command;
+        // The home it would write its settings or caches into, if it wrote any.
+        return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(),
+                          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+                           "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock"});
+    }
+
+    std::string Output() const
+    {
+        std::ifstream in(dir.Path() + "/out.pdf", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The files left in a folder, recursively.
+    static std::vector<std::string> FilesIn(const std::string& strFolder)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(strFolder))
+            files.push_back(entry.path().string());
+        return files;
+    }
+
+    TempDir dir;
+    std::string home = [this] {
+        std::filesystem::create_directories(dir.Path() + "/home");
+        return dir.Path() + "/home";
+    }();
+    std::string forms = [this] {
+        std::filesystem::create_directories(dir.Path() + "/forms");
+        std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp",
+                                   dir.Path() + "/forms/bolla.bmp");
+        return dir.Path() + "/forms";
+    }();
+    std::string text = dir.Write("report.txt", REPORT);
+};
+
+TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOutput)
+{
+    const std::string options = "lumo-options=\"1 P couriernew b n 1006 bolla.bmp 0 0 2100 2970\"";
+    const std::vector<std::string> args = {"7", "anna", "Bolla di marzo", "1", options};
+    struct Case {
+        std::vector<std::string> args;
+        std::string strRedirections;
+        std::string strPipedFile;
+    };
+    const std::vector<std::string> withFile = [&] {
+        std::vector<std::string> all = args;
+        all.push_back("report.txt");
+        return all;
+    }();
+    const Case cases[] = {
+        {withFile, "> out.pdf", ""},
+        {args, "< report.txt > out.pdf", ""}, // a file as standard input
+        {args, "> out.pdf", "report.txt"},    // a pipe, as a print server gives it most often
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(c.args, c.strRedirections, c.strPipedFile);
+        ASSERT_EQ(result.nStatus, 0) << i << ": " << result.strError;
+        EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
+        EXPECT_NE(result.strError.find("PAGE: 1 1\nPAGE: 2 1\n"), std::string::npos) << result.strError;
+        const std::string pdf = Output();
+        ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u) << i; // nothing else before it on standard output
+        EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+        const std::string path = dir.Path() + "/out.pdf";
+        EXPECT_EQ(CommandOutput("qpdf --check " + Quoted(path) + " >/dev/null 2>&1; echo $?"), "0\n");
+        const std::string info = CommandOutput("pdfinfo " + Quoted(path));
+        EXPECT_EQ(ReportField(info, "Pages"), "2");
+        EXPECT_EQ(ReportField(info, "Title"), "Bolla di marzo"); // the job's title, not a file name
+        EXPECT_EQ(CommandOutput("pdfimages -list " + Quoted(path) + " | grep -c image"), "2\n");
+        EXPECT_NE(CommandOutput("pdftotext " + Quoted(path) + " -").find("SECONDA PAGINA"), std::string::npos);
+    }
+    // Nothing written but the output: no settings, no cache, no file beside the text.
+    EXPECT_TRUE(FilesIn(home).empty()) << FilesIn(home).front();
+    EXPECT_EQ(FilesIn(dir.Path() + "/forms").size(), 1u);
+}
+
+TEST_F(FilterProgramTest, CopiesAreInsideThePdfAndCounted)
+{
+    const ProgramResult result = Filter({"8", "anna", "copie", "3", "lumo-options=\"1 L\"", "report.txt"}, "> out.pdf");
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_NE(result.strError.find("PAGE: 1 3\nPAGE: 2 3\n"), std::string::npos) << result.strError;
+    const std::string info = CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf"));
+    EXPECT_EQ(ReportField(info, "Pages"), "6");
+    EXPECT_EQ(ReportField(info, "Page size"), "841.89 x 595.276 pts (A4)");
+}
+
+TEST_F(FilterProgramTest, FailuresGiveAnErrorLineAndNoPdf)
+{
+    dir.Write("empty.txt", "");
+    std::filesystem::create_directories(dir.Path() + "/folder.txt");
+    dir.Write("secret.bmp", "BM");
+    struct Case {
+        std::vector<std::string> args;
+        std::string strRedirections;
+        std::string strError; // a line of standard error starts with it
+    };
+    const std::string bad = "lumo-options=\"1 P couriernew n n 1006 ";
+    const Case cases[] = {
+        {{"1", "u", "t", "1", "", "empty.txt"}, "> out.pdf", "ERROR: Lumo: file vuoto"},
+        {{"1", "u", "t", "1", ""}, "< /dev/null > out.pdf", "ERROR: Lumo: file vuoto"},
+        {{"1", "u", "t", "1", "", "missing.txt"}, "> out.pdf",
+         "ERROR: The text to print cannot be read: missing.txt: No such file or directory"},
+        {{"1", "u", "t", "1", "", "folder.txt"}, "> out.pdf",
+         "ERROR: The text to print cannot be read: folder.txt: Is a directory"},
+        {{"1", "u", "t", "1", bad + "../secret.bmp\"", "report.txt"}, "> out.pdf", "ERROR: Form name not allowed"},
+        {{"1", "u", "t", "1", bad + "nessuno.bmp\"", "report.txt"}, "> out.pdf",
+         "ERROR: Form not found in the forms folders"},
+        {{"1", "u", "t", "1", "lumo-options=\"1 P couriernew n n 0\"", "report.txt"}, "> out.pdf",
+         "ERROR: Lumo: dimensione Font = 0"},
+        {{"1", "u", "t", "1"}, "> out.pdf", "Usage: "},
+        {{"1", "u", "t", "1", "", "report.txt", "extra"}, "> out.pdf", "Usage: "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(c.args, c.strRedirections);
+        EXPECT_EQ(result.nStatus, 1) << c.strError << "\n" << result.strError;
+        EXPECT_TRUE(result.strError.rfind(c.strError, 0) == 0 ||
+                    result.strError.find("\n" + c.strError) != std::string::npos)
+            << c.strError << "\n" << result.strError;
+        EXPECT_EQ(result.strError.find("PAGE:"), std::string::npos) << result.strError;
+        EXPECT_EQ(Output(), "") << c.strError;
+    }
+}
+
+} // namespace
