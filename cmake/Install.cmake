@@ -17,7 +17,7 @@ set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
 install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
-install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples)
 
 configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -10,6 +10,8 @@ PACKAGES=(
   fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   # fuzzing: clang with libFuzzer, qpdf's library for checking PDFs, valgrind
   clang libclang-rt-14-dev libqpdf-dev valgrind
+  # the Debian package and its checks
+  dpkg-dev desktop-file-utils man-db
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,35 @@ TEST_F(ProgramTest, EveryFeatureMakesAValidSearchablePdf)
     }
     EXPECT_EQ(nUses, 12) << images;
     EXPECT_EQ(objects.size(), 1u) << images;
+}
+
+// "--help" and "--version" alone are answered on standard output, with no
+// window, file or message box.
+TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutput)
+{
+    struct Case {
+        const char* pszArg;
+        std::vector<std::string> lines; // each is in the output
+    };
+    const Case cases[] = {
+        {"--help",
+         {"Usage: lumo [/p] [/px | /pt] file", "lumo --help | --version",
+          "/p fstampa nCopie {P/L} font B I lgh[alt] [bmp] bmpX bmpY bmpSizeX bmpSizeY", "(max 100 righe/pag)",
+          "See lumo(1)."}},
+        {"--version", {"lumo " LUMO_VERSION "\n"}},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = RunProgram(
+            {"/bin/sh", "-c", Quoted(LUMO_PROGRAM) + " " + c.pszArg + " > answer.txt"}, dir.Path(), {"DISPLAY=:99"});
+        EXPECT_EQ(result.nStatus, 0) << c.pszArg << result.strError;
+        EXPECT_EQ(result.strError, "") << c.pszArg;
+        std::ifstream in(dir.Path() + "/answer.txt");
+        const std::string answer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& line : c.lines)
+            EXPECT_NE(answer.find(line), std::string::npos) << c.pszArg << ": " << line << "\n" << answer;
+        std::filesystem::remove(dir.Path() + "/answer.txt");
+        EXPECT_EQ(Files(), std::vector<std::string>{"bolla.txt"});
+    }
 }
 
 TEST_F(ProgramTest, PrintToThePdfPrinterByName)
