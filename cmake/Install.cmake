@@ -17,6 +17,8 @@ set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
 install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
+# The local forms folder, empty: the administrator's own forms.
+install(DIRECTORY DESTINATION ${LUMO_FORMS_ETC_DIR})
 install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples)
 
 configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)

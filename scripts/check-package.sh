@@ -35,6 +35,8 @@ for f in "$PREFIX/bin/lumo" "$SERVERBIN/filter/lumotopdf" "$PREFIX/share/man/man
   "$PREFIX/share/doc/lumo/examples/bolla.txt" "$PREFIX/share/doc/lumo/examples/form.bmp"; do
   grep -qx "$f" <<<"$LIST" || fail "$f is not in the package"
 done
+# The local forms folder, /etc's (or the prefix's) own.
+grep -q "etc/lumo/forms/\$" <<<"$LIST" || fail "the local forms folder is not in the package"
 for f in "$PREFIX/bin/lumo" "$SERVERBIN/filter/lumotopdf"; do
   grep -q "^-rwxr-xr-x root/root .* \.$f\$" <<<"$CONTENTS" || fail "$f is not an executable owned by root"
 done
