@@ -193,13 +193,21 @@ TEST_F(FilterCupsTest, CobolReportWithLineFeedsAndGluedFormFeeds)
         for (int line = 1; line <= 20; ++line)
             report += "RIGA " + std::to_string(line) + (line == 20 && page < 3 ? "\f" : "\n");
     }
-    const std::string text = dir.Write("cobol.txt", report);
-    const Printed printed = Print("cobol", text);
-    ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << JobLog(printed.nJob);
-    EXPECT_EQ(Pages(printed.strPdf), 3);
-    EXPECT_TRUE(ImagePages(printed.strPdf).empty());
-    const std::string last = RunTool({"pdftotext", "-f", "3", "-l", "3", printed.strPdf, "-"}).strOutput;
-    EXPECT_NE(last.find("ESTRATTO CONTO PAGINA 3"), std::string::npos) << last;
+    // As the system wrote it, and with a record of NULs (COBOL's low-values)
+    // in a file without the .txt name, which CUPS does not take for text
+    // unless the job says so.
+    for (const std::string& start : {std::string(), std::string("\0\0\0\0\n", 5)}) {
+        const std::string text = dir.Write(start.empty() ? "cobol.txt" : "COBOL.LST", start + report);
+        const Printed printed =
+            Print("cobol", text, start.empty() ? std::vector<std::string>{} : std::vector<std::string>{"-o", "document-format=text/plain"});
+        ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << JobLog(printed.nJob);
+        EXPECT_NE(JobLog(printed.nJob).find("File of type text/plain"), std::string::npos) << JobLog(printed.nJob);
+        EXPECT_EQ(Pages(printed.strPdf), 3);
+        EXPECT_TRUE(ImagePages(printed.strPdf).empty());
+        const std::string last = RunTool({"pdftotext", "-f", "3", "-l", "3", printed.strPdf, "-"}).strOutput;
+        EXPECT_NE(last.find("ESTRATTO CONTO PAGINA 3"), std::string::npos) << last;
+        EXPECT_EQ(last.find("RIGA 21"), std::string::npos) << last;
+    }
 }
 
 // The queue's default words, a job's own, and CUPS's standard options.
