@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CWinApp.h"
+#include "FileDescriptor.h"
 #include "FilterMode.h"
 #include "FilterOptions.h"
 #include "FormsFolder.h"
@@ -23,28 +24,6 @@ constexpr size_t FORM_WORD = 6;
 // The program refuses texts of 2 GiB or more: reading one byte past that is
 // enough for it to say so, and keeps a pipe's copy bounded.
 constexpr off_t MAX_COPIED_TEXT = (off_t{1} << 31) + 1;
-
-class CFd {
-public:
-    explicit CFd(int fd = -1) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-    int Release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 void Error(const std::string& strText)
 {
@@ -70,12 +49,8 @@ int CopyIntoMemory(int fdFrom)
                 continue;
             return -1;
         }
-        for (ssize_t nDone = 0; nDone < n;) {
-            const ssize_t w = ::write(fd.Get(), buffer.data() + nDone, static_cast<size_t>(n - nDone));
-            if (w < 0 && errno != EINTR)
-                return -1;
-            nDone += w > 0 ? w : 0;
-        }
+        if (AfxWriteAll(fd.Get(), buffer.data(), static_cast<size_t>(n)) != 0)
+            return -1;
         nTotal += n;
     }
     return fd.Release();

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "FileDescriptor.h"
 #include "SystemError.h"
 
 namespace {
@@ -73,17 +74,8 @@ BOOL CFileJobSink::Write(const void* pData, size_t nBytes)
 {
     if (m_fd < 0)
         return Closed();
-    const char* p = static_cast<const char*>(pData);
-    while (nBytes > 0) {
-        const ssize_t n = ::write(m_fd, p, nBytes);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Fail("written", errno);
-        }
-        p += n;
-        nBytes -= static_cast<size_t>(n);
-    }
+    if (const int nError = AfxWriteAll(m_fd, pData, nBytes))
+        return Fail("written", nError);
     return TRUE;
 }
 

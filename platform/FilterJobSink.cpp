@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileDescriptor.h"
 #include "SystemError.h"
 
 namespace {
@@ -19,18 +20,8 @@ public:
     {
         if (m_bEnded)
             return Fail("The PDF has already ended.");
-        const char* p = static_cast<const char*>(pData);
-        while (nBytes > 0) {
-            const ssize_t n = ::write(m_fd, p, nBytes);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return Fail(std::string("The PDF could not be written to standard output: ") +
-                            std::strerror(errno));
-            }
-            p += n;
-            nBytes -= static_cast<size_t>(n);
-        }
+        if (const int nError = AfxWriteAll(m_fd, pData, nBytes))
+            return Fail(std::string("The PDF could not be written to standard output: ") + std::strerror(nError));
         return TRUE;
     }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "PaperSizes.h"
 #include "PrinterNames.h"
 #include "SystemError.h"
@@ -44,31 +45,6 @@ std::string Trim(const std::string& s)
         return {};
     return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
 }
-
-// An open file descriptor, closed when it goes out of scope.
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now, to see the error a late write reports there.
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // The whole text of the settings file: empty when there is no file (nor a
 // folder it could be in). False, with the reason, when something is there
@@ -181,20 +157,6 @@ bool MakeFolders(const std::string& strFolder)
     return true;
 }
 
-bool WriteAll(int fd, const std::string& strText)
-{
-    size_t done = 0;
-    while (done < strText.size()) {
-        const ssize_t n = ::write(fd, strText.data() + done, strText.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 BOOL WriteAtomically(const std::string& strPath, const std::string& strText)
 {
     const std::string strFolder = strPath.substr(0, strPath.rfind('/'));
@@ -204,7 +166,7 @@ BOOL WriteAtomically(const std::string& strPath, const std::string& strText)
     CFd file(::mkstemp(strTemp.data()));
     if (file.Get() < 0)
         return FailWrite(strPath, errno);
-    if (!WriteAll(file.Get(), strText) || ::fsync(file.Get()) != 0 || !file.Close() ||
+    if (AfxWriteAll(file.Get(), strText.data(), strText.size()) != 0 || ::fsync(file.Get()) != 0 || !file.Close() ||
         ::rename(strTemp.c_str(), strPath.c_str()) != 0) {
         const int nErrno = errno;
         ::unlink(strTemp.c_str());
