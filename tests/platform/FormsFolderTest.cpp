@@ -78,18 +78,16 @@ TEST_F(FormsFolderTest, NamesAreFoundOnlyInsideTheirFolder)
 
 TEST_F(FormsFolderTest, FoldersComeFromTheEnvironmentOrTheInstallation)
 {
-    const char* pszOld = std::getenv("LUMO_FORMS_DIR");
-    const std::string strOld = pszOld ? pszOld : "";
-    setenv("LUMO_FORMS_DIR", shared.c_str(), 1);
-    EXPECT_EQ(AfxFormsFolders(), std::vector<std::string>{shared});
-    unsetenv("LUMO_FORMS_DIR");
+    {
+        const ScopedEnv folder("LUMO_FORMS_DIR", shared);
+        EXPECT_EQ(AfxFormsFolders(), std::vector<std::string>{shared});
+    }
+    const ScopedEnv none("LUMO_FORMS_DIR", nullptr);
     const std::vector<std::string> installed = AfxFormsFolders();
     ASSERT_EQ(installed.size(), 2u);
     EXPECT_EQ(installed[0].substr(installed[0].size() - 11), "/lumo/forms");
     EXPECT_NE(installed[0].find("etc"), std::string::npos); // the local folder first
     EXPECT_EQ(installed[1].substr(installed[1].size() - 17), "/share/lumo/forms");
-    if (pszOld)
-        setenv("LUMO_FORMS_DIR", strOld.c_str(), 1);
 }
 
 } // namespace
