@@ -48,8 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"PendingBeforeFormFeed", "ABC\fDEF", {"ABC"}},
         LineCase{"PendingAtEndOfText", "ABC\r\nDEF", {"ABC", "DEF"}},
         LineCase{"PendingBeforeSub", "ABC\r\nDEF\x1aGHI\r\n", {"ABC", "DEF"}},
-        LineCase{"NulEndsLayer", std::string("AB\0CD\r\nX", 8), {"AB", "X"}},
-        LineCase{"NulPendingIsEmptyLayer", std::string("ABC\r___\r\0\nX", 11), {"ABC", "X"}},
+        // a NUL (COBOL low-values) takes its cell and prints nothing
+        LineCase{"NulTakesACell", std::string("AB\0CD\r\nX", 8), {"AB CD", "X"}},
+        LineCase{"NulFieldsKeepTheirColumns", std::string("AAA\0\0\0BBB\0\0CC\r\n", 15), {"AAA   BBB  CC", ""}},
+        LineCase{"NulInOverstrike", std::string("ABC\r\0B\0\r\n", 10), {"A C" + SEP + " B ", ""}},
+        LineCase{"NulPendingIsBlankLayer", std::string("ABC\r___\r\0\nX", 11), {"ABC" + SEP + "   ", "X"}},
         LineCase{"NoTabExpansion", "A\tB\xA5" "C\r\n", {"A\tB\xA5" "C", ""}},
         LineCase{"LongLayerKept", std::string(1000, 'W') + "\r\n", {std::string(1000, 'W'), ""}},
         LineCase{"SingleByteText", "A", {"A"}},
@@ -78,6 +81,74 @@ TEST(PageReaderTest, HundredLinePages)
     EXPECT_EQ(f.view.m_nPage, 3u);
     EXPECT_EQ(f.view.m_nLines, 51);
     EXPECT_EQ(f.view.m_lines[0].str(), "L201");
+}
+
+// A page holds the lines that fit the sheet: at that limit it ends and the
+// next line begins the next page; a form feed before it ends the page as
+// always. Nothing is lost, and the pages read back are the pages read forward.
+TEST(PageReaderTest, PagesEndWhereTheSheetEnds)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int nLimit;
+        std::vector<size_t> sizes; // lines of each page, the empty one at the text's end included
+    } cases[] = {
+        {"A4PortraitSixLpi", NumberedLines(250), 70, {70, 70, 70, 41}},
+        {"A4LandscapeSixLpi", NumberedLines(250), 49, {49, 49, 49, 49, 49, 6}},
+        {"CobolPagesThatFit", Repeat(NumberedLines(52) + "\f", 3), 70, {52, 52, 53}},
+        {"CobolPagesThatDoNotFit", Repeat(NumberedLines(52) + "\f", 2), 49, {49, 3, 49, 4}},
+        {"LimitThenFormFeed", NumberedLines(70) + "\f" + NumberedLines(3), 70, {70, 4}},
+        {"OneLineAPage", NumberedLines(3), 1, {1, 1, 1}},
+        {"HundredAtMost", NumberedLines(250), 100, {100, 100, 51}},
+    };
+    for (const Case& c : cases) {
+        PagingFixture f(c.text);
+        f.view.SetPaperFit(c.nLimit, 0);
+        const Pages pages = f.AllPages();
+        std::vector<size_t> sizes;
+        Lines all;
+        for (const Lines& page : pages) {
+            sizes.push_back(page.size());
+            for (const std::string& line : page)
+                if (!line.empty())
+                    all.push_back(line);
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+        // Every line once, in order.
+        Lines expected;
+        for (size_t start = 0; start < c.text.size();) {
+            const size_t end = c.text.find("\r\n", start);
+            expected.push_back(c.text.substr(start, end - start));
+            start = end + 2;
+            if (start < c.text.size() && c.text[start] == '\f')
+                ++start;
+        }
+        EXPECT_EQ(all, expected) << c.name;
+        for (UINT page = f.view.m_nPage; page > 1; --page) {
+            ASSERT_TRUE(f.view.ReadPage(FALSE));
+            EXPECT_EQ(f.Lines(), pages[page - 2]) << c.name << " page " << page - 1;
+        }
+    }
+}
+
+// A new limit drops the pages read with the old one: the reader starts over.
+TEST(PageReaderTest, NewLimitStartsThePagesOver)
+{
+    PagingFixture f(NumberedLines(250));
+    f.AllPages();
+    ASSERT_EQ(f.view.m_nPage, 3u);
+    EXPECT_FALSE(f.view.SetPaperFit(CCartaView::MAX_LINES, 0)); // no change, nothing dropped
+    EXPECT_EQ(f.view.m_nPage, 3u);
+    EXPECT_TRUE(f.view.SetPaperFit(70, 0));
+    EXPECT_EQ(f.view.m_nPage, 0u);
+    EXPECT_EQ(f.view.m_nPagePos, 0);
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_lines[0].str(), "L71");
+    ASSERT_TRUE(f.view.ReadPage(FALSE));
+    EXPECT_EQ(f.view.m_nLines, 70);
+    EXPECT_EQ(f.view.m_lines[69].str(), "L70");
 }
 
 TEST(PageReaderTest, FormFeedsMakePages)

@@ -208,6 +208,9 @@ TEST(PagePainterTest, ToPageEndsTheJob)
     EXPECT_FALSE(p.info.m_bContinuePrinting);
 }
 
+// At 8 lines per inch an A4 sheet (297 mm, 16837 twips) holds 93 lines:
+// they fall at multiples of the line height, all on the sheet, and the
+// rest of the text begins the next page.
 TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
 {
     std::string text;
@@ -217,9 +220,12 @@ TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
     p.view.m_nCpi = 12;
     p.view.m_nLpi = 8;
     const std::vector<Glyph> glyphs = p.Paint(1);
-    ASSERT_EQ(glyphs.size(), 100u);
-    for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(glyphs.size(), 93u);
+    for (int i = 0; i < 93; ++i)
         EXPECT_EQ(glyphs[static_cast<size_t>(i)].y, -180 * i);
+    EXPECT_GE(glyphs.back().y - 180, -16837);
+    EXPECT_TRUE(p.info.m_bContinuePrinting);
+    EXPECT_EQ(p.Paint(2).size(), 7u);
 }
 
 TEST(PagePainterTest, FontWarningOncePerRunOnStandardError)
