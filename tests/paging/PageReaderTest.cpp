@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -236,6 +239,63 @@ TEST(PageReaderTest, LineLongerThanWindowIsStillCut)
     EXPECT_EQ(pages[0], Lines{std::string(20000, 'Z')});
     EXPECT_EQ(pages[1][0], std::string(5000, 'Z'));
     EXPECT_EQ(pages[1][1], "END");
+}
+
+// The largest text there is (2 GiB less one byte, sparse: no disk is used):
+// its last pages are read forward and back, and the search back from its
+// end, without an offset wrapping.
+TEST(PageReaderTest, PagesAtTheEndOfTheLargestText)
+{
+    const LONG nLength = 0x7FFFFFFF;
+    const std::string tail = "\fA\r\n\fB\r\n\f" + std::string(25000, 'C') + "\r\nEND\r\n";
+    TempDir dir;
+    const std::string path = dir.Write("grande.txt", "");
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, nLength), 0);
+        const off_t at = nLength - static_cast<off_t>(tail.size());
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), at), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    const LONG nFirst = nLength - static_cast<LONG>(tail.size()) + 1; // the A after the first form feed
+
+    CCartaView view;
+    ASSERT_TRUE(OpenText(view, path));
+    EXPECT_EQ(view.m_nTextLength, nLength - 1);
+    view.m_nPage = 1000;
+    view.m_nPagePos = nFirst;
+    view.m_fileText.Seek(nFirst, CFile::begin);
+    const auto lines = [&view] {
+        Lines l;
+        for (int i = 0; i < view.m_nLines; ++i)
+            l.push_back(view.m_lines[i].str());
+        return l;
+    };
+    const Pages expected = {{"A"}, {"B"}, {std::string(20000, 'C')}, {std::string(5000, 'C'), "END", ""}};
+    Pages forward;
+    for (BOOL more = TRUE; more;) {
+        more = view.ReadPage(TRUE);
+        forward.push_back(lines());
+    }
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(view.m_nPagePos, nLength);
+    for (UINT page = view.m_nPage; page > 1001; --page) {
+        ASSERT_TRUE(view.ReadPage(FALSE));
+        EXPECT_EQ(lines(), expected[page - 1002]);
+    }
+
+    // With nothing remembered: from the end of page B back to the byte
+    // after the second form feed found, the start of page A.
+    CCartaView fresh;
+    ASSERT_TRUE(OpenText(fresh, path));
+    fresh.m_nPage = 3;
+    fresh.m_nPagePos = nFirst + 8; // just after the form feed that ends page B
+    ASSERT_TRUE(fresh.ReadPage(FALSE));
+    EXPECT_EQ(fresh.m_nPage, 2u);
+    EXPECT_EQ(fresh.m_nPagePos, nFirst + 4);
+    EXPECT_EQ(fresh.m_nLines, 1);
+    EXPECT_EQ(fresh.m_lines[0].str(), "A");
 }
 
 TEST(PageReaderTest, LayerSeparatorIsRecorded)
