@@ -85,6 +85,11 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
     m_nToPage = pInfo->GetMaxPage();
     pInfo->m_nNumPreviewPages = pApp->m_nNumPreviewPages;
     pInfo->m_strPageDesc.LoadString(AFX_IDS_PREVIEWPAGEDESC);
+    // The job starts at the first page, read afresh (a repaint while the
+    // dialog was up may have read it), and its notes start empty.
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
     ResetJobNotes();
     return TRUE;
 }
