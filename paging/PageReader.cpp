@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 
 #include "../platform/Charset.h"
 #include "../platform/Utf8.h"

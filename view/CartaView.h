@@ -97,8 +97,6 @@ public:
     void DrawBackground(CDC* pDC);
 
     static constexpr int MAX_LINES = 100;
-    // The print dialog's page numbers are 16-bit: this one leaves the end open.
-    static constexpr UINT OPEN_END_PAGE = 0xFFFF;
     static constexpr int PAGE_WINDOW = 20000;
     static constexpr int SCAN_WINDOW = 30000;
     static constexpr int TRIM_WINDOW = 300;
@@ -152,7 +150,8 @@ public:
     // Text extent.
     int m_nMaxColumns;
 
-    // Last page of the job; 0xFFFF while the number of pages is open.
+    // Last page of the job; 0xFFFF (CPrintInfo::OPEN_END) while the number
+    // of pages is open, past page 65,535 too.
     UINT m_nToPage;
     BOOL m_bWinNT;
     OSVERSIONINFOA m_osvi;

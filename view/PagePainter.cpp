@@ -93,7 +93,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         // The text ended before this page: the bitmap alone, and the job ends.
         pInfo->m_bContinuePrinting = FALSE;
     } else {
-        pInfo->m_bContinuePrinting = bMore && (m_nToPage == OPEN_END_PAGE || nPage < m_nToPage);
+        pInfo->m_bContinuePrinting = bMore && (m_nToPage == CPrintInfo::OPEN_END || nPage < m_nToPage);
 
         pDC->SetBkMode(TRANSPARENT);
         GetTextMetricsA(pDC->m_hAttribDC, &tm);

@@ -101,7 +101,7 @@ void CCartaView::TestOnePage(CPrintInfo* pInfo)
     m_nPagePos = 0;
     m_nPage = 0;
     m_fileText.Seek(0, CFile::begin);
-    pInfo->SetMaxPage(ReadPage(TRUE) ? OPEN_END_PAGE : 1);
+    pInfo->SetMaxPage(ReadPage(TRUE) ? CPrintInfo::OPEN_END : 1);
     m_nPagePos = 0;
     m_nPage = 0;
     m_fileText.Seek(0, CFile::begin);
