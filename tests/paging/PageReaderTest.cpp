@@ -239,6 +239,23 @@ TEST(PageReaderTest, LineLongerThanWindowIsStillCut)
     EXPECT_EQ(pages[0], Lines{std::string(20000, 'Z')});
     EXPECT_EQ(pages[1][0], std::string(5000, 'Z'));
     EXPECT_EQ(pages[1][1], "END");
+    // and back
+    ASSERT_TRUE(f.view.ReadPage(FALSE));
+    EXPECT_EQ(f.Lines(), pages[0]);
+}
+
+// A line longer than the window with an overstrike layer: what the window
+// cuts off is on the next page, so every character and every underscore
+// is printed.
+TEST(PageReaderTest, LongOverstruckLineLosesNothing)
+{
+    PagingFixture f(std::string(15000, 'A') + "\r" + std::string(15000, '_') + "\r\nEND\r\n");
+    const Pages pages = f.AllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 1u);
+    // 15000 A, a CR and 4999 underscores fill the window.
+    EXPECT_EQ(pages[0][0], std::string(15000, 'A') + SEP + std::string(4999, '_') + std::string(10001, ' '));
+    EXPECT_EQ(pages[1], (Lines{std::string(10001, '_'), "END", ""}));
 }
 
 // The largest text there is (2 GiB less one byte, sparse: no disk is used):
