@@ -59,8 +59,35 @@ void ReadAllPages(benchmark::State& state, const std::string& text)
 void Dense40K(benchmark::State& state) { ReadAllPages(state, DenseText(40000)); }
 void Report1M(benchmark::State& state) { ReadAllPages(state, ReportText(1 << 20)); }
 
+// What the check of a whole text for UTF-8 costs when a job opens it: a
+// plain report (ASCII to its end, the worst case) and one with an accented
+// letter on every line.
+void CheckEncoding(benchmark::State& state, const std::string& text)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "lumo-encoding-bench.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    CCartaView view;
+    view.m_fileText.Open(path.c_str(), CFile::modeRead);
+    view.TrimTextTail();
+    for (auto _ : state)
+        view.ScanTextEncoding();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    std::filesystem::remove(path);
+}
+
+void Encoding64M(benchmark::State& state) { CheckEncoding(state, ReportText(64 << 20)); }
+void EncodingUtf8_64M(benchmark::State& state)
+{
+    std::string text = ReportText(64 << 20);
+    for (size_t at = 40; at + 1 < text.size(); at += 82)
+        text.replace(at, 2, "\xC3\xA0");
+    CheckEncoding(state, text);
+}
+
 } // namespace
 
 BENCHMARK(Dense40K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(Encoding64M)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodingUtf8_64M)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

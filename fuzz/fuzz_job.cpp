@@ -33,9 +33,12 @@
 
 #include "FuzzSupport.h"
 #include "QpdfCheck.h"
+#include "platform/CDC.h"
 #include "platform/CFile.h"
 #include "platform/CWinApp.h"
+#include "platform/PaperSizes.h"
 #include "platform/PdfPrinterStore.h"
+#include "platform/PrinterNames.h"
 #include "platform/QtApplication.h"
 #include "platform/QuitRequest.h"
 #include "platform/Spooler.h"
@@ -44,8 +47,6 @@
 namespace {
 
 const std::string MARKER = "|LUMO|";
-// A job's pages are numbered in 16 bits.
-constexpr size_t MAX_PAGES = 0xFFFF;
 
 std::vector<std::string> ShellWords(const std::string& strWords)
 {
@@ -83,12 +84,20 @@ bool Exists(const std::string& strPath)
     return ::stat(strPath.c_str(), &st) == 0;
 }
 
-// The pages a job of this text prints: every page the reader gives forward.
-size_t CountPages(const std::string& strText)
+// The pages a job of this text prints: every page the reader gives forward,
+// read as the job reads it: in its encoding, with as many lines a page as
+// "Lumo PDF"'s A4 sheet, turned as the job's settings say, holds at the
+// job's line height.
+size_t CountPages(const std::string& strText, CCartaView& view)
 {
-    CCartaView view;
     FUZZ_CHECK(view.m_fileText.Open(strText.c_str(), CFile::modeRead));
     FUZZ_CHECK(view.TrimTextTail());
+    view.ScanTextEncoding();
+    const DEVMODEA dm = AfxPdfPrinterDevMode(view.m_nOrientation == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT, 1,
+                                             *AfxPaperFromNumber(DMPAPER_A4));
+    CDC dc;
+    FUZZ_CHECK(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, &dm));
+    view.SetPaperFit(view.FitPageLines(&dc, view.ComputeCharGrid(&dc)), 0);
     view.m_nPagePos = 0;
     view.m_nPage = 0;
     view.m_fileText.Seek(0, CFile::begin);
@@ -99,7 +108,7 @@ size_t CountPages(const std::string& strText)
         if (view.m_nPage == nBefore)
             break;
         ++nPages;
-        if (!bMore || nPages == MAX_PAGES)
+        if (!bMore)
             break;
     }
     return nPages;
@@ -115,11 +124,11 @@ void CheckPdf(const std::string& strPath, const std::string& strText)
         std::fprintf(stderr, "%s\n", strProblem.c_str());
         FUZZ_CHECK(!"the PDF passes qpdf --check");
     }
-    FUZZ_CHECK(pages.size() == CountPages(strText));
-    // The job's orientation as the view reads it from the same command line.
+    // The job's settings as the view reads them from the same command line.
     CCartaView view;
     view.ReadJobOptions();
     AfxClearQuit();
+    FUZZ_CHECK(pages.size() == CountPages(strText, view));
     for (const PDFPAGESIZE& page : pages)
         FUZZ_CHECK(view.m_nOrientation == 2 ? page.cx > page.cy : page.cx < page.cy);
 }

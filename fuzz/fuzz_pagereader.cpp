@@ -2,20 +2,23 @@
 //
 // Input: the text, as a file to print holds it. Its last 5 bytes also place
 // the reader by hand (they stay part of the text): a page number and a byte
-// offset.
+// offset. Its first byte, when 0x80 or above, also picks the lines a page
+// holds on the sheet (1 to 100) and, by its bit 0x40, the OEM face; any
+// other text has pages of 100 lines and the default face. A text that is
+// UTF-8 is read as such, as a print job reads it.
 //
 // The text is read page by page to its end, then back to the first page,
-// with what every page must keep: at most 100 lines, no CR, LF, SUB or NUL in
-// a line, the layer separator only in the middle of a line of odd length, the
-// reader never past the end of the text, forward reading ending within as many
-// pages as the text has bytes (and one), and each page read backward the same
-// as it was forward: with the page starts the reader remembers, and from a
-// fresh view put at the end of a page whose step back must land exactly on
-// the page before (form feeds around both, the two within the window). Then
-// a fresh view is put on a page and an offset of the
-// text with no page starts remembered, as when it arrives there by other means,
-// and reads back one page (the search for the second form feed back) and
-// forward again.
+// with what every page must keep: at most the lines the sheet holds, no CR,
+// LF, SUB or NUL in a line, the layer separator only in the middle of a line
+// of odd length, the reader never past the end of the text, forward reading
+// ending within as many pages as the text has bytes (and one), and each
+// page read backward the same as it was forward: with the page starts the
+// reader remembers, and from a fresh view put at the end of a page whose
+// step back must land exactly on the page before (form feeds around both,
+// the two within the window). Then a fresh view is put on a page and an
+// offset of the text with no page starts remembered, as when it arrives
+// there by other means, and reads back one page (the search for the second
+// form feed back) and forward again.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +33,8 @@ using Page = std::vector<std::string>;
 
 FUZZ_NO_COVERAGE void CheckPage(const CCartaView& v)
 {
-    FUZZ_CHECK(v.m_nLines >= 0 && v.m_nLines <= CCartaView::MAX_LINES);
+    FUZZ_CHECK(v.m_nPageLines >= 1 && v.m_nPageLines <= CCartaView::MAX_LINES);
+    FUZZ_CHECK(v.m_nLines >= 0 && v.m_nLines <= v.m_nPageLines);
     FUZZ_CHECK(v.m_lines.GetSize() == CCartaView::MAX_LINES);
     FUZZ_CHECK(v.m_nPagePos >= 0 && v.m_nPagePos <= v.m_nTextLength + 1);
     for (int i = 0; i < v.m_nLines; ++i) {
@@ -57,13 +61,19 @@ Page Lines(const CCartaView& v)
     return lines;
 }
 
-// Opens the text as a print job does: tail trimmed, reader at the start.
-void Open(CCartaView& view, const std::string& strPath, size_t nSize)
+// Opens the text as a print job does: tail trimmed, encoding decided, the
+// sheet's lines set, reader at the start.
+void Open(CCartaView& view, const std::string& strPath, const uint8_t* data, size_t nSize)
 {
+    if (nSize > 0 && data[0] >= 0x80) {
+        view.m_bOemCharset = (data[0] & 0x40) ? TRUE : FALSE;
+        view.SetPaperFit(1 + data[0] % CCartaView::MAX_LINES, 0);
+    }
     FUZZ_CHECK(view.m_fileText.Open(strPath.c_str(), CFile::modeRead));
     FUZZ_CHECK(view.TrimTextTail());
     FUZZ_CHECK(view.m_nTextLength <= static_cast<LONG>(nSize));
     FUZZ_CHECK(nSize == 0 || view.m_nTextLength >= 0);
+    view.ScanTextEncoding();
     view.m_nPagePos = 0;
     view.m_nPage = 0;
     view.m_fileText.Seek(0, CFile::begin);
@@ -104,7 +114,7 @@ bool LandsExactly(const std::vector<Span>& spans, size_t k, const uint8_t* text)
 void ForwardAndBack(const std::string& strPath, const uint8_t* data, size_t nSize)
 {
     CCartaView view;
-    Open(view, strPath, nSize);
+    Open(view, strPath, data, nSize);
     std::vector<Page> pages;
     std::vector<Span> spans;
     for (;;) {
@@ -140,7 +150,7 @@ void ForwardAndBack(const std::string& strPath, const uint8_t* data, size_t nSiz
             continue;
         ++nChecks;
         CCartaView fresh;
-        Open(fresh, strPath, nSize);
+        Open(fresh, strPath, data, nSize);
         fresh.m_nPage = static_cast<UINT>(k);
         fresh.m_nPagePos = spans[k - 1].nEnd;
         fresh.m_fileText.Seek(fresh.m_nPagePos, CFile::begin);
@@ -162,7 +172,7 @@ void PlacedByHand(const std::string& strPath, const uint8_t* data, size_t nSize)
                            static_cast<uint32_t>(p[3]) << 16 | static_cast<uint32_t>(p[4]) << 24;
 
     CCartaView view;
-    Open(view, strPath, nSize);
+    Open(view, strPath, data, nSize);
     // Anywhere from the start to just past the end of the text.
     const LONG nPos = static_cast<LONG>(nWord % (static_cast<uint32_t>(view.m_nTextLength) + 2));
     view.m_nPage = nPage;

@@ -176,6 +176,15 @@ def make_pagereader():
     write(t, "empty.txt", b"")
     write(t, "cr-only.txt", b"A\rB\rC\rD\r")
     write(t, "backward-two-ff.txt", b"P1\r\n\fP2\r\n\fP3\r\n\fP4\r\n" + b"\x03\x09\x00\x00\x00")
+    # A first byte of 0x80 or more picks the sheet's lines: 0x94, 49 lines
+    # (A4 landscape at 6 lpi), of 52-line COBOL pages with low-values.
+    write(t, "sheet-49-cobol.txt", b"\x94" + (b"".join(b"R%d\0\0\0CAMPO\0\0X\r\n" % i for i in range(1, 53)) + b"\f") * 3)
+    # UTF-8 (its first byte 0xE2 also picks 27 lines and the OEM face): box
+    # drawing, accents, a character no OEM code page has, a line longer than
+    # the window.
+    box = "┌──────┐\r\n│ Città │\r\n└──────┘ € ☃\r\n".encode()
+    write(t, "utf8-box-oem.txt", box * 20 + b"\f" + "à".encode() * 12000 + b"\r\nfine\r\n")
+    write(t, "utf8-bom.txt", b"\xef\xbb\xbf" + "perché\r\n\fpiù\r\n".encode())
 
 
 # ---------------------------------------------------------------------------
@@ -227,6 +236,9 @@ def make_job():
     write(t, "empty-text.job", job(b"", b"1 P"))
     write(t, "sub-only.job", job(b"\x1a", b""))
     write(t, "controls-and-high-bytes.job", job(bytes(range(256)) + b"\r\n", b"1 P courieroem n n 10"))
+    # 250 lines with no form feed: pages of 49 lines on a landscape A4 sheet.
+    write(t, "sheet-ends-page.job", job(b"".join(b"RIGA %d\r\n" % i for i in range(1, 251)), b"1 L courier n n 10"))
+    write(t, "utf8-accents.job", job("Città perché € ┌─┐\r\n\fpiù\r\n".encode(), b"1 P courieroem n n 1208"))
 
 
 # ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "../platform/Charset.h"
+#include "../platform/Utf8.h"
 #include "../view/CartaView.h"
 
 namespace {
@@ -9,24 +11,69 @@ constexpr BYTE LF = 0x0A;
 constexpr BYTE FF = 0x0C;
 constexpr BYTE SUB = 0x1A;
 
+constexpr char BLANK = ' ';
+constexpr char UNMAPPED = '?';
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+
 bool IsControl(BYTE b)
 {
     return b == CR || b == LF || b == FF || b == SUB;
+}
+
+// Columns up to the last one that prints something, blanks after it being
+// nothing on paper.
+int PrintedWidth(const CString& strLine, int nFrom, int nTo)
+{
+    for (int c = nTo; c > nFrom; --c)
+        if (strLine[c - 1] != BLANK)
+            return c - nFrom;
+    return 0;
 }
 
 } // namespace
 
 // A CR closes the layer typed since the line began or since the previous CR:
 // it becomes the base if the line has none yet, else the overstrike layer.
-// A layer's text ends at its first NUL byte.
 void CCartaView::CloseLayer(CString& strBase, CString& strOver, CString& strLayer)
 {
-    const CString strText(static_cast<LPCSTR>(strLayer));
     if (strBase.IsEmpty())
-        strBase = strText;
+        strBase = strLayer;
     else
-        strOver = strText;
+        strOver = strLayer;
     strLayer.Empty();
+}
+
+// Characters typed into the layer, one cell each. A NUL (a COBOL field's
+// low-values) is a cell that prints nothing, as a blank. A UTF-8 text gives
+// its characters in the face's code page, '?' for one it lacks; its byte
+// order mark, at the start of the text, takes no cell.
+void CCartaView::AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset)
+{
+    const BYTE nCharSet = m_bUtf8Text ? GetTextCharSet() : DEFAULT_CHARSET;
+    for (LONG k = 0; k < nCount;) {
+        // A run of bytes that stand for themselves goes in at once.
+        LONG nRun = k;
+        while (nRun < nCount && pText[nRun] != 0 && (!m_bUtf8Text || pText[nRun] < 0x80))
+            ++nRun;
+        strLayer.Append(reinterpret_cast<LPCSTR>(pText + k), static_cast<int>(nRun - k));
+        k = nRun;
+        if (k == nCount)
+            break;
+        if (pText[k] == 0) {
+            strLayer += BLANK;
+            ++k;
+            continue;
+        }
+        char32_t ch = 0;
+        const int nLength = AfxDecodeUtf8(pText + k, static_cast<size_t>(nCount - k), ch);
+        if (ch != BYTE_ORDER_MARK || nOffset + k != 0) {
+            const BYTE b = EncodeCharsetChar(nCharSet, ch);
+            if (b == 0)
+                ++m_nPageUnmappedChars;
+            strLayer += b == 0 ? UNMAPPED : static_cast<char>(b);
+        }
+        k += nLength;
+    }
 }
 
 // Stores the line in progress. Text typed since the last CR is closed as a
@@ -39,8 +86,27 @@ void CCartaView::FinishLine(CString& strBase, CString& strOver, CString& strLaye
     const BOOL bLayered = !strOver.IsEmpty();
     MergeOverstrike(strBase, strOver);
     m_lines.SetAt(m_nLines, strBase);
-    m_nLayerSep[m_nLines] = bLayered ? (strBase.GetLength() - 1) / 2 : -1;
+    const int nSep = bLayered ? (strBase.GetLength() - 1) / 2 : -1;
+    m_nLayerSep[m_nLines] = nSep;
     ++m_nLines;
+
+    if (m_nFitColumns > 0) {
+        const int nWidth = bLayered ? std::max(PrintedWidth(strBase, 0, nSep),
+                                               PrintedWidth(strBase, nSep + 1, strBase.GetLength()))
+                                    : PrintedWidth(strBase, 0, strBase.GetLength());
+        if (nWidth > m_nFitColumns)
+            ++m_nPageWideLines;
+    }
+}
+
+// A page read forward for the first time in the job adds to its notes.
+void CCartaView::NotePage()
+{
+    if (m_nPage <= m_nNotedPages)
+        return;
+    m_nNotedPages = m_nPage;
+    m_nWideLines += static_cast<ULONGLONG>(m_nPageWideLines);
+    m_nUnmappedChars += static_cast<ULONGLONG>(m_nPageUnmappedChars);
 }
 
 // Without a remembered start: the byte after the second form feed found
@@ -74,6 +140,8 @@ BOOL CCartaView::ReadPage(BOOL bForward)
 
     CString strBase, strOver, strLayer;
     m_nLines = 0;
+    m_nPageWideLines = 0;
+    m_nPageUnmappedChars = 0;
 
     // The window: the bytes of the file from where the page starts. A fresh
     // start reads the file anew, so a text rewritten between jobs is seen.
@@ -96,6 +164,11 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         m_nPagePos = nStart;
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, TRUE, n);
     }
+    // A full window that more text follows may end inside a UTF-8 sequence:
+    // it ends before that sequence, which the next page begins with.
+    const BOOL bFullWindow = n == PAGE_WINDOW;
+    if (m_bUtf8Text && bFullWindow && static_cast<LONGLONG>(nStart) + n <= m_nTextLength)
+        n = static_cast<LONG>(AfxUtf8WholeLength(window, static_cast<size_t>(n)));
 
     // 100 empty lines; emptied in place, so their storage is used again.
     m_lines.SetSize(MAX_LINES);
@@ -106,13 +179,15 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     BOOL bSub = FALSE;
     LONG i = 0;
     LONG nLineStart = 0; // window position where the line in progress began
-    while (m_nLines < MAX_LINES) {
+    // A page ends where the sheet does: after the lines that fit it.
+    const int nPageLines = std::clamp(m_nPageLines, 1, MAX_LINES);
+    while (m_nLines < nPageLines) {
         const BOOL bTextEnd = static_cast<LONGLONG>(nStart) + i > m_nTextLength;
         if (i == n || bTextEnd) {
             // A full window that cuts a line while more text follows: the page
             // ends after its last whole line and the next one starts with the
             // cut line. A single line longer than the window is still cut.
-            const BOOL bCut = !bTextEnd && n == PAGE_WINDOW && m_nLines > 0 && nLineStart < i;
+            const BOOL bCut = !bTextEnd && bFullWindow && m_nLines > 0 && nLineStart < i;
             if (bCut)
                 i = nLineStart;
             else
@@ -151,7 +226,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
             const LONG nStop = std::min<LONG>(n, m_nTextLength - nStart + 1);
             while (j < nStop && !IsControl(window[j]))
                 ++j;
-            strLayer.Append(reinterpret_cast<LPCSTR>(window + i - 1), static_cast<int>(j - i + 1));
+            AppendToLayer(strLayer, window + i - 1, j - i + 1, nStart + i - 1);
             i = j;
         }
     }
@@ -170,6 +245,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
             m_pageStarts.resize(m_nPage, -1);
             m_pageStarts[m_nPage - 1] = nStart;
         }
+        NotePage();
         return !bSub && m_nPagePos <= m_nTextLength;
     }
     --m_nPage;

@@ -4,10 +4,12 @@
 
 const BYTE* CTextCache::Get(CFile& file, LONG nPos, LONG nCount, BOOL bBackward, LONG& nGot)
 {
-    const LONG nEnd = m_nStart + m_nLength;
-    const BOOL bHit = m_bHeld && nPos >= m_nStart && (nPos + nCount <= nEnd || (m_bToEnd && nPos <= nEnd));
+    // In 64 bits: near the 2 GiB limit a position and a count add up past 32.
+    const LONGLONG nEnd = LONGLONG{m_nStart} + m_nLength;
+    const LONGLONG nWanted = LONGLONG{nPos} + nCount;
+    const BOOL bHit = m_bHeld && nPos >= m_nStart && (nWanted <= nEnd || (m_bToEnd && nPos <= nEnd));
     if (!bHit) {
-        const LONG nFrom = bBackward ? std::max<LONG>(0, nPos + nCount - CAPACITY) : nPos;
+        const LONG nFrom = bBackward ? static_cast<LONG>(std::max<LONGLONG>(0, nWanted - CAPACITY)) : nPos;
         const ULONGLONG nFileLength = file.GetLength();
         const LONG nBlock = nFileLength > static_cast<ULONGLONG>(nFrom)
                                 ? static_cast<LONG>(std::min<ULONGLONG>(CAPACITY, nFileLength - nFrom))

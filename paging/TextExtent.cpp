@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <vector>
 
 #include "../platform/MessageBox.h"
+#include "../platform/Utf8.h"
 #include "../view/CartaView.h"
 
 namespace {
@@ -53,8 +55,12 @@ void CCartaView::ScanLongestLine()
     m_fileText.Seek(0, CFile::begin);
     const LONG n = static_cast<LONG>(m_fileText.Read(window.data(), SCAN_WINDOW));
 
+    // A UTF-8 text's columns are its characters: the bytes that continue a
+    // sequence, and the byte order mark at the start, take none.
+    const BYTE* bom = reinterpret_cast<const BYTE*>("\xEF\xBB\xBF");
+    const LONG nFirst = m_bUtf8Text && n >= 3 && std::equal(bom, bom + 3, window.begin()) ? 3 : 0;
     int nColumns = 0;
-    for (LONG i = 0; i < n && i < m_nTextLength; ++i) {
+    for (LONG i = nFirst; i < n && i < m_nTextLength; ++i) {
         const BYTE b = window[static_cast<size_t>(i)];
         if (b == 0x1A)
             break;
@@ -64,8 +70,27 @@ void CCartaView::ScanLongestLine()
             if (nColumns > m_nMaxColumns)
                 m_nMaxColumns = nColumns;
             nColumns = 0;
-        } else {
+        } else if (!m_bUtf8Text || AfxIsUtf8Lead(b)) {
             ++nColumns;
         }
     }
+}
+
+void CCartaView::ScanTextEncoding()
+{
+    // The whole text, once, in blocks: a check of bytes that costs about as
+    // much as reading them.
+    constexpr UINT BLOCK = 1 << 16;
+    std::vector<BYTE> block(BLOCK);
+    CUtf8Check check;
+    m_fileText.Seek(0, CFile::begin);
+    for (LONGLONG nLeft = LONGLONG{m_nTextLength} + 1; nLeft > 0 && !check.IsBroken();) {
+        const UINT nWant = static_cast<UINT>(std::min<LONGLONG>(nLeft, BLOCK));
+        const UINT nRead = m_fileText.Read(block.data(), nWant);
+        if (nRead == 0)
+            break;
+        check.Feed(block.data(), nRead);
+        nLeft -= nRead;
+    }
+    m_bUtf8Text = check.IsUtf8();
 }

@@ -4,9 +4,12 @@
 // Windows code page defines nothing.
 #include "Charset.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -115,8 +118,9 @@ const char16_t CP850[256] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The OEM code page follows the environment's: 850 where it says so, else 437.
-const char16_t* OemTable()
+// The OEM code page follows the environment's: 850 where it says so, else
+// 437. Chosen once, so that a run reads and draws in one code page.
+const char16_t* ChooseOemTable()
 {
     for (const char* name : {"LUMO_OEM_CODEPAGE", "OEMCP"}) {
         const char* value = std::getenv(name);
@@ -126,10 +130,58 @@ const char16_t* OemTable()
     return CP437;
 }
 
+const char16_t* OemTable()
+{
+    static const char16_t* const oem = ChooseOemTable();
+    return oem;
+}
+
+// Where the Windows code page defines nothing, the decoding shows this box;
+// it is no character of the code page.
+constexpr char16_t UNDEFINED = 0x25A1;
+
+// A code page's characters above ASCII, sorted, each with its byte.
+class CInverse {
+public:
+    explicit CInverse(const char16_t* table)
+    {
+        for (int b = 0x7F; b <= 0xFF; ++b)
+            if (table[b] != UNDEFINED)
+                m_pairs[m_nCount++] = {table[b], static_cast<BYTE>(b)};
+        std::sort(m_pairs.begin(), m_pairs.begin() + m_nCount);
+    }
+
+    BYTE Find(char32_t ch) const
+    {
+        const auto end = m_pairs.begin() + m_nCount;
+        const auto it = std::lower_bound(m_pairs.begin(), end, std::pair<char32_t, BYTE>{ch, 0});
+        return it != end && it->first == ch ? it->second : 0;
+    }
+
+private:
+    std::array<std::pair<char32_t, BYTE>, 0x81> m_pairs{};
+    size_t m_nCount = 0;
+};
+
 } // namespace
 
 char16_t DecodeCharsetByte(BYTE nCharSet, BYTE b)
 {
-    static const char16_t* const oem = OemTable();
-    return nCharSet == OEM_CHARSET ? oem[b] : CP1252[b];
+    return nCharSet == OEM_CHARSET ? OemTable()[b] : CP1252[b];
+}
+
+BYTE EncodeCharsetChar(BYTE nCharSet, char32_t ch)
+{
+    if (ch < 0x7F)
+        return static_cast<BYTE>(ch);
+    static const CInverse oem(OemTable());
+    static const CInverse ansi(CP1252);
+    return (nCharSet == OEM_CHARSET ? oem : ansi).Find(ch);
+}
+
+int AfxCharsetCodePage(BYTE nCharSet)
+{
+    if (nCharSet != OEM_CHARSET)
+        return 1252;
+    return OemTable() == CP850 ? 850 : 437;
 }

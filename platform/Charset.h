@@ -11,3 +11,12 @@ inline constexpr BYTE OEM_CHARSET = 255;
 // DEFAULT as Windows-1252, OEM as code page 437 (850 when LUMO_OEM_CODEPAGE
 // or OEMCP is 850).
 char16_t DecodeCharsetByte(BYTE nCharSet, BYTE b);
+
+// The inverse: the byte of the same code page that shows ch; ASCII stays as
+// it is. 0 when the code page has no byte for ch: control bytes are never
+// given for a character above ASCII.
+BYTE EncodeCharsetChar(BYTE nCharSet, char32_t ch);
+
+// The code page a character set's bytes are read in: 1252, or 437 or 850
+// for OEM.
+int AfxCharsetCodePage(BYTE nCharSet);

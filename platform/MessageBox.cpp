@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CFrameWnd.h"
 #include "FilterMode.h"
 #include "FrameworkIds.h"
 #include "QtApplication.h"
@@ -102,5 +103,20 @@ void AfxWriteWarning(LPCSTR lpszText)
         return;
     }
     std::fprintf(stderr, "Lumo: %s\n", lpszText ? lpszText : "");
+    std::fflush(stderr);
+}
+
+void AfxShowJobNote(LPCSTR lpszText)
+{
+    const CString strText(lpszText ? lpszText : "");
+    if (AfxGetFilterJob()) {
+        WriteServerLines("INFO", AppTitle(), strText);
+        return;
+    }
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pFrame && pFrame->IsWindowVisible()) {
+        pFrame->SetMessageText(strText);
+        return;
+    }
+    std::fprintf(stderr, "Lumo: %s\n", static_cast<LPCSTR>(strText));
     std::fflush(stderr);
 }

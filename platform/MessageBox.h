@@ -23,6 +23,11 @@ int AfxShowInformation(LPCSTR lpszText);
 // run cannot show on a window.
 void AfxWriteWarning(LPCSTR lpszText);
 
+// A note at the end of a job about what did not come out whole on paper. It
+// reports no failure: in the filter an "INFO:" line, with a visible main
+// window the status bar's message, else "Lumo: <text>" on standard error.
+void AfxShowJobNote(LPCSTR lpszText);
+
 // Sees every box shown, with its caption and text (tests, logging of a batch run).
 using MessageObserver = std::function<void(const CString& caption, const CString& text)>;
 void AfxSetMessageObserver(MessageObserver observer);

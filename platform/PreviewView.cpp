@@ -346,9 +346,9 @@ void CPreviewView::RenderPages(double scale)
             dc.Attach(AfxCreatePainterDC(&painter, dpiX, dpiY, printable, DT_RASPRINTER));
             dc.SetAttribDC(hPrinter);
             dc.m_bPrinting = TRUE;
-            if (info.m_nCurPage <= info.GetMaxPage())
+            if (info.m_nCurPage <= info.GetLastPage())
                 m_pPrintView->OnPrepareDC(&dc, &info);
-            if (!info.m_bContinuePrinting || info.m_nCurPage > info.GetMaxPage()) {
+            if (!info.m_bContinuePrinting || info.m_nCurPage > info.GetLastPage()) {
                 // Nothing to show from the first page on: show the one before.
                 if (i == 0 && m_nCurrentPage > 1) {
                     --m_nCurrentPage;
@@ -372,7 +372,7 @@ void CPreviewView::RenderPages(double scale)
 UINT CPreviewView::FindLastPage()
 {
     CPrintInfo& info = *m_pPreviewInfo;
-    if (info.GetMaxPage() != 0xFFFF)
+    if (info.GetMaxPage() != CPrintInfo::OPEN_END)
         return std::max(info.GetMaxPage(), 1u);
     if (m_nEndPage)
         return m_nEndPage;
@@ -394,7 +394,8 @@ UINT CPreviewView::FindLastPage()
     UINT nPage = m_nCurrentPage;
     if (nPage > 1)
         request(nPage - 1);
-    while (request(nPage) && nPage < 0xFFFF)
+    // The text ends, so this does too: past 65,535 pages if it has them.
+    while (request(nPage))
         ++nPage;
     dc.ReleaseAttribDC();
     m_nEndPage = nPage;
@@ -487,7 +488,7 @@ void CPreviewView::OnZoomOut()
 void CPreviewView::OnUpdateNextPage(CCmdUI* pCmdUI)
 {
     const UINT nLastShown = m_nCurrentPage + static_cast<UINT>(std::max(1, GetShownPageCount())) - 1;
-    const bool bMore = m_pPreviewInfo && nLastShown < m_pPreviewInfo->GetMaxPage() &&
+    const bool bMore = m_pPreviewInfo && nLastShown < m_pPreviewInfo->GetLastPage() &&
                        (m_nEndPage == 0 || nLastShown < m_nEndPage);
     pCmdUI->Enable(bMore);
 }

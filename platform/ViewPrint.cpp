@@ -127,8 +127,10 @@ void CView::OnFilePrint()
         return;
     }
 
-    UINT nStartPage = Clamp(printInfo.GetFromPage(), printInfo.GetMinPage(), printInfo.GetMaxPage());
-    UINT nEndPage = Clamp(printInfo.GetToPage(), printInfo.GetMinPage(), printInfo.GetMaxPage());
+    // An open end (0xFFFF) lets the job go past 65,535 pages, until the view ends it.
+    const UINT nLastPage = printInfo.GetLastPage();
+    UINT nStartPage = Clamp(printInfo.GetFromPage(), printInfo.GetMinPage(), nLastPage);
+    UINT nEndPage = Clamp(CPrintInfo::PageBound(printInfo.GetToPage()), printInfo.GetMinPage(), nLastPage);
     const int nStep = nEndPage >= nStartPage ? 1 : -1;
     nEndPage += nStep;
 

@@ -55,6 +55,45 @@ inline std::vector<PdfWord> PdfWords(const std::string& pdf, const std::string& 
     return words;
 }
 
+// The pages as pdftotext -bbox gives them: each page's size in points and
+// its words, in the order they were read.
+struct PdfPage {
+    double width = 0, height = 0;
+    std::vector<PdfWord> words;
+};
+
+inline std::vector<PdfPage> PdfPages(const std::string& pdf, const std::string& pages = "")
+{
+    const std::string html = CommandOutput("pdftotext -bbox " + pages + " '" + pdf + "' - 2>/dev/null");
+    std::vector<PdfPage> result;
+    const std::string pageOpen = "<page ", wordOpen = "<word ", close = "</word>";
+    for (size_t pos = html.find(pageOpen); pos != std::string::npos;) {
+        const size_t tagEnd = html.find('>', pos);
+        if (tagEnd == std::string::npos)
+            break;
+        const std::string tag = html.substr(pos, tagEnd - pos);
+        PdfPage page;
+        page.width = PdfWordAttribute(tag, "width");
+        page.height = PdfWordAttribute(tag, "height");
+        const size_t next = html.find(pageOpen, tagEnd);
+        const std::string body = html.substr(tagEnd, next == std::string::npos ? next : next - tagEnd);
+        for (size_t at = body.find(wordOpen); at != std::string::npos; at = body.find(wordOpen, at)) {
+            const size_t text = body.find('>', at);
+            const size_t end = text == std::string::npos ? text : body.find(close, text);
+            if (end == std::string::npos)
+                break;
+            const std::string wordTag = body.substr(at, text - at);
+            page.words.push_back({PdfWordAttribute(wordTag, "xMin"), PdfWordAttribute(wordTag, "yMin"),
+                                  PdfWordAttribute(wordTag, "xMax"), PdfWordAttribute(wordTag, "yMax"),
+                                  body.substr(text + 1, end - text - 1)});
+            at = end + close.size();
+        }
+        result.push_back(std::move(page));
+        pos = next;
+    }
+    return result;
+}
+
 // The value of one "Name:   value" line of a poppler report (pdfinfo,
 // pdffonts); empty when absent.
 inline std::string ReportField(const std::string& report, const std::string& name)

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "../platform/CPrintInfo.h"
 #include "../platform/FrameworkIds.h"
 
 CCartaView::CCartaView()
     : m_nCopies(1), m_nOrientation(1), m_bOemCharset(FALSE), m_bAnsiCharset(FALSE), m_nWeight(400),
       m_bItalic(0), m_bAutoPitch(FALSE), m_nPitch(0), m_nCpi(0), m_nLpi(0), m_nBmpX(0), m_nBmpY(0),
       m_nBmpCx(0), m_nBmpCy(0), m_bBatch(FALSE), m_bOptionsRead(FALSE), m_bTextOpen(FALSE),
-      m_nTextLength(0), m_nPagePos(0), m_nPage(0), m_nLines(0), m_nMaxColumns(0), m_nToPage(0xFFFF),
-      m_bWinNT(FALSE), m_osvi{}, m_bTextEnded(FALSE)
+      m_nTextLength(0), m_nPagePos(0), m_nPage(0), m_nLines(0), m_nPageLines(MAX_LINES), m_bUtf8Text(FALSE),
+      m_nFitColumns(0), m_nMaxColumns(0), m_nToPage(CPrintInfo::OPEN_END), m_bWinNT(FALSE), m_osvi{}, m_bTextEnded(FALSE),
+      m_nNotedPages(0), m_nWideLines(0), m_nUnmappedChars(0), m_nPageWideLines(0), m_nPageUnmappedChars(0)
 {
     // Every setting holds its parse default from the start, so nothing is
     // read unset when a parse ends early.

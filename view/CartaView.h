@@ -58,6 +58,26 @@ public:
     // too large to be addressed by 32-bit offsets.
     BOOL TrimTextTail();
     void ScanLongestLine();
+    // Whether the open text is read as UTF-8 (m_bUtf8Text): the whole text
+    // is checked once.
+    void ScanTextEncoding();
+
+    // What fits the sheet. The lines of the grid that fit the printable
+    // height of the DC's device, 1 to MAX_LINES (MAX_LINES for a device that
+    // tells no height), and the columns that fit its width at this column
+    // step (0 when either is unknown).
+    int FitPageLines(CDC* pDC, const CCharGrid& grid) const;
+    int FitColumns(CDC* pDC, int nColumnStep) const;
+    // Sets the lines a page holds and the columns a line holds. A change
+    // drops the remembered page starts, resets the reader to the start and
+    // starts the job's notes over: pages never mix two limits. TRUE when
+    // something changed.
+    BOOL SetPaperFit(int nLines, int nColumns);
+    // The job's notes of what did not fit (lines wider than the sheet,
+    // characters the face's code page lacks): forgotten at the start of a
+    // job, shown once at its end.
+    void ResetJobNotes();
+    void ShowJobNotes();
 
     // Printer selection: the job's orientation and copies in the print
     // dialog record's device mode, and in its device context.
@@ -66,6 +86,8 @@ public:
 
     // Character grid and fonts.
     CCharGrid ComputeCharGrid(CDC* pDC) const;
+    // The character set of the job's face, as the grid has it; known without a DC.
+    BYTE GetTextCharSet() const;
     void CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const;
     void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
                          int nY2) const;
@@ -118,11 +140,18 @@ public:
     UINT m_nPage;
     CStringArray m_lines;
     int m_nLines;
+    // Lines a page holds: those that fit the sheet, at most MAX_LINES.
+    int m_nPageLines;
+    // The text is UTF-8 and read as the characters of the face's code page.
+    BOOL m_bUtf8Text;
+    // Columns a line holds on the sheet; 0 while not known.
+    int m_nFitColumns;
 
     // Text extent.
     int m_nMaxColumns;
 
-    // Last page of the job; 0xFFFF while the number of pages is open.
+    // Last page of the job; 0xFFFF (CPrintInfo::OPEN_END) while the number
+    // of pages is open, past page 65,535 too.
     UINT m_nToPage;
     BOOL m_bWinNT;
     OSVERSIONINFOA m_osvi;
@@ -134,9 +163,14 @@ private:
     void WriteJobFields(DEVMODEA& dm) const;
     int GetMainClientBottom() const;
 
+    void TestOnePage(CPrintInfo* pInfo);
+    BOOL FitPrinterSheet(HDC hPrinter);
+
     LONG FindBackwardStart();
     void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
     void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
+    void AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset);
+    void NotePage();
 
     // For each stored line, the position of its layer separator or -1.
     int m_nLayerSep[MAX_LINES];
@@ -146,4 +180,13 @@ private:
     BOOL m_bTextEnded;
     // The text's bytes the reader's windows are taken from.
     CTextCache m_textCache;
+
+    // The job's notes: the pages counted so far (each once, when first read
+    // forward), the lines they hold that are wider than the sheet, and the
+    // characters printed as '?'; and the same two counts of the page held.
+    UINT m_nNotedPages;
+    ULONGLONG m_nWideLines;
+    ULONGLONG m_nUnmappedChars;
+    int m_nPageWideLines;
+    LONG m_nPageUnmappedChars;
 };

@@ -55,13 +55,18 @@ CCharGrid CCartaView::ComputeCharGrid(CDC* pDC) const
         grid.nLineHeight = 1;
     if (grid.nCellWidth < 1)
         grid.nCellWidth = 1;
-
-    grid.nCharSet = DEFAULT_CHARSET;
-    if (m_bOemCharset)
-        grid.nCharSet = OEM_CHARSET;
-    if (m_bAnsiCharset)
-        grid.nCharSet = ANSI_CHARSET;
+    grid.nCharSet = GetTextCharSet();
     return grid;
+}
+
+BYTE CCartaView::GetTextCharSet() const
+{
+    BYTE nCharSet = DEFAULT_CHARSET;
+    if (m_bOemCharset)
+        nCharSet = OEM_CHARSET;
+    if (m_bAnsiCharset)
+        nCharSet = ANSI_CHARSET;
+    return nCharSet;
 }
 
 void CCartaView::CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const

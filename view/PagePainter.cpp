@@ -67,6 +67,10 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         g_bFontWarningShown = TRUE;
     }
 
+    // The DC painted may be another sheet than the one prepared (the
+    // preview's printer after Print Setup): pages follow the sheet painted.
+    SetPaperFit(FitPageLines(pDC, grid), FitColumns(pDC, tm.tmAveCharWidth));
+
     // Bring the reader to the page asked for, from wherever it stands.
     const UINT nPage = pInfo->m_nCurPage;
     BOOL bMore = TRUE;
@@ -89,7 +93,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         // The text ended before this page: the bitmap alone, and the job ends.
         pInfo->m_bContinuePrinting = FALSE;
     } else {
-        pInfo->m_bContinuePrinting = bMore && nPage < m_nToPage;
+        pInfo->m_bContinuePrinting = bMore && (m_nToPage == CPrintInfo::OPEN_END || nPage < m_nToPage);
 
         pDC->SetBkMode(TRANSPARENT);
         GetTextMetricsA(pDC->m_hAttribDC, &tm);

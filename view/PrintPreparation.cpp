@@ -19,6 +19,7 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
     }
 
     // The text is opened once and stays open.
+    const BOOL bOpening = !m_bTextOpen;
     if (!m_bTextOpen) {
         const BOOL bOpened = m_fileText.Open(m_strTextPath, CFile::modeRead);
         m_bTextOpen = TRUE;
@@ -34,28 +35,30 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
         PostQuitMessage(QUIT_FAILURE);
         return FALSE;
     }
+    if (bOpening)
+        ScanTextEncoding();
     if (m_nMaxColumns < 1 && m_bAutoPitch)
         ScanLongestLine();
-
-    // One page or more: the number of pages is never counted.
-    m_nPagePos = 0;
-    m_nPage = 0;
-    m_fileText.Seek(0, CFile::begin);
-    if (!ReadPage(TRUE))
-        pInfo->SetMaxPage(1);
-    m_nPagePos = 0;
-    m_nPage = 0;
-    m_fileText.Seek(0, CFile::begin);
-    if (pInfo->GetMinPage() > pInfo->GetMaxPage())
-        pInfo->SetMaxPage(pInfo->GetMinPage());
 
     CWinApp* pApp = AfxGetApp();
     PRINTDLG& pd = pInfo->m_pPD->m_pd;
     if (!pInfo->m_bPreview && !m_bBatch) {
+        // The dialog comes before the printer's context: the range it offers
+        // follows the sheet of the job before (MAX_LINES before any job).
+        TestOnePage(pInfo);
         pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
         pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
         if (pApp->DoPrintDialog(pInfo->m_pPD.get()) != IDOK)
             return FALSE;
+        if (!pd.hDC)
+            return FALSE;
+        // The sheet chosen may hold fewer lines: the test again, and a
+        // choice of all pages covers all of them.
+        if (FitPrinterSheet(pd.hDC)) {
+            TestOnePage(pInfo);
+            if (!(pd.Flags & PD_PAGENUMS))
+                pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
+        }
     } else {
         if (pd.hDC) {
             // The shell's print-to made the context: reset it with the job.
@@ -70,17 +73,51 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
                     return FALSE;
             }
         }
+        if (!pd.hDC)
+            return FALSE;
+        FitPrinterSheet(pd.hDC);
+        TestOnePage(pInfo);
         // A preview or a batch job covers the whole text.
         pd.nFromPage = static_cast<WORD>(pInfo->GetMinPage());
         pd.nToPage = static_cast<WORD>(pInfo->GetMaxPage());
     }
-    if (!pd.hDC)
-        return FALSE;
 
     m_nToPage = pInfo->GetMaxPage();
     pInfo->m_nNumPreviewPages = pApp->m_nNumPreviewPages;
     pInfo->m_strPageDesc.LoadString(AFX_IDS_PREVIEWPAGEDESC);
+    // The job starts at the first page, read afresh (a repaint while the
+    // dialog was up may have read it), and its notes start empty.
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
+    ResetJobNotes();
     return TRUE;
+}
+
+// One page or more: the number of pages is never counted. The reader is left
+// at the start.
+void CCartaView::TestOnePage(CPrintInfo* pInfo)
+{
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
+    pInfo->SetMaxPage(ReadPage(TRUE) ? CPrintInfo::OPEN_END : 1);
+    m_nPagePos = 0;
+    m_nPage = 0;
+    m_fileText.Seek(0, CFile::begin);
+    if (pInfo->GetMinPage() > pInfo->GetMaxPage())
+        pInfo->SetMaxPage(pInfo->GetMinPage());
+}
+
+// The lines a page holds on the printer's sheet, as the job's grid lays
+// them; TRUE when that changed.
+BOOL CCartaView::FitPrinterSheet(HDC hPrinter)
+{
+    CDC dc;
+    dc.SetAttribDC(hPrinter);
+    const int nLines = FitPageLines(&dc, ComputeCharGrid(&dc));
+    dc.ReleaseAttribDC();
+    return SetPaperFit(nLines, m_nFitColumns);
 }
 
 void CCartaView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
@@ -96,7 +133,11 @@ void CCartaView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 
 void CCartaView::OnBeginPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
 
-void CCartaView::OnEndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/) {}
+// The end of a job: what did not fit the paper is said once.
+void CCartaView::OnEndPrinting(CDC* /*pDC*/, CPrintInfo* /*pInfo*/)
+{
+    ShowJobNotes();
+}
 
 void CCartaView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CPreviewView* pView)
 {

@@ -1,6 +1,15 @@
+#include <algorithm>
+
 #include "../platform/CDC.h"
 #include "../platform/CWnd.h"
 #include "CartaView.h"
+
+namespace {
+
+// 297 mm in twips.
+constexpr int A4_HEIGHT_TWIPS = 29700 * 1440 / 2540;
+
+} // namespace
 
 BOOL CCartaView::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -42,6 +51,8 @@ void CCartaView::OnDraw(CDC* pDC)
 
     // Before the first job has opened the text there is only the bitmap.
     if (m_fileText.IsOpen()) {
+        // The view is an A4 sheet: its page holds what fits that height.
+        SetPaperFit(std::clamp(A4_HEIGHT_TWIPS / grid.nLineHeight, 1, MAX_LINES), m_nFitColumns);
         m_fileText.Seek(0, CFile::begin);
         m_nPagePos = 0;
         m_nPage = 0;

@@ -124,6 +124,38 @@ TEST_F(FilterProgramTest, CopiesAreInsideThePdfAndCounted)
     EXPECT_EQ(ReportField(info, "Page size"), "841.89 x 595.276 pts (A4)");
 }
 
+// The filter pages as the program does: a page ends where the server's
+// sheet ends, and what did not fit is said in an INFO line; the job succeeds.
+TEST_F(FilterProgramTest, PagesFollowTheSheetAndWideLinesAreAnInfoLine)
+{
+    std::string text;
+    for (int n = 1; n <= 250; ++n)
+        text += "RIGA " + std::to_string(n) + (n <= 3 ? std::string(120, 'x') : std::string()) + "\r\n";
+    dir.Write("long.txt", text);
+    struct Case {
+        const char* pszOptions;
+        int nPages; // 250 lines at 6 lpi, landscape: 49 a sheet on A4, 51 on Letter
+        const char* pszInfo;
+    } cases[] = {
+        {"lumo-options=\"1 L couriernew n n 10\"", 6,
+         "INFO: Lumo: righe più larghe del foglio: 3 righe oltre la colonna 116\n"},
+        {"media=Letter lumo-options=\"1 L couriernew n n 10\"", 5,
+         "INFO: Lumo: righe più larghe del foglio: 3 righe oltre la colonna 110\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Filter({"9", "anna", "lungo", "1", c.pszOptions, "long.txt"}, "> out.pdf");
+        ASSERT_EQ(result.nStatus, 0) << result.strError;
+        EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
+        EXPECT_NE(result.strError.find(c.pszInfo), std::string::npos) << result.strError;
+        EXPECT_NE(result.strError.find("PAGE: " + std::to_string(c.nPages) + " 1\n"), std::string::npos)
+            << result.strError;
+        const std::string info = CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf"));
+        EXPECT_EQ(ReportField(info, "Pages"), std::to_string(c.nPages));
+        const std::string pdfText = CommandOutput("pdftotext " + Quoted(dir.Path() + "/out.pdf") + " -");
+        EXPECT_NE(pdfText.find("RIGA 250"), std::string::npos);
+    }
+}
+
 TEST_F(FilterProgramTest, FailuresGiveAnErrorLineAndNoPdf)
 {
     dir.Write("empty.txt", "");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -48,8 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"PendingBeforeFormFeed", "ABC\fDEF", {"ABC"}},
         LineCase{"PendingAtEndOfText", "ABC\r\nDEF", {"ABC", "DEF"}},
         LineCase{"PendingBeforeSub", "ABC\r\nDEF\x1aGHI\r\n", {"ABC", "DEF"}},
-        LineCase{"NulEndsLayer", std::string("AB\0CD\r\nX", 8), {"AB", "X"}},
-        LineCase{"NulPendingIsEmptyLayer", std::string("ABC\r___\r\0\nX", 11), {"ABC", "X"}},
+        // a NUL (COBOL low-values) takes its cell and prints nothing
+        LineCase{"NulTakesACell", std::string("AB\0CD\r\nX", 8), {"AB CD", "X"}},
+        LineCase{"NulFieldsKeepTheirColumns", std::string("AAA\0\0\0BBB\0\0CC\r\n", 15), {"AAA   BBB  CC", ""}},
+        LineCase{"NulInOverstrike", std::string("ABC\r\0B\0\r\n", 10), {"A C" + SEP + " B ", ""}},
+        LineCase{"NulPendingIsBlankLayer", std::string("ABC\r___\r\0\nX", 11), {"ABC" + SEP + "   ", "X"}},
         LineCase{"NoTabExpansion", "A\tB\xA5" "C\r\n", {"A\tB\xA5" "C", ""}},
         LineCase{"LongLayerKept", std::string(1000, 'W') + "\r\n", {std::string(1000, 'W'), ""}},
         LineCase{"SingleByteText", "A", {"A"}},
@@ -78,6 +84,74 @@ TEST(PageReaderTest, HundredLinePages)
     EXPECT_EQ(f.view.m_nPage, 3u);
     EXPECT_EQ(f.view.m_nLines, 51);
     EXPECT_EQ(f.view.m_lines[0].str(), "L201");
+}
+
+// A page holds the lines that fit the sheet: at that limit it ends and the
+// next line begins the next page; a form feed before it ends the page as
+// always. Nothing is lost, and the pages read back are the pages read forward.
+TEST(PageReaderTest, PagesEndWhereTheSheetEnds)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int nLimit;
+        std::vector<size_t> sizes; // lines of each page, the empty one at the text's end included
+    } cases[] = {
+        {"A4PortraitSixLpi", NumberedLines(250), 70, {70, 70, 70, 41}},
+        {"A4LandscapeSixLpi", NumberedLines(250), 49, {49, 49, 49, 49, 49, 6}},
+        {"CobolPagesThatFit", Repeat(NumberedLines(52) + "\f", 3), 70, {52, 52, 53}},
+        {"CobolPagesThatDoNotFit", Repeat(NumberedLines(52) + "\f", 2), 49, {49, 3, 49, 4}},
+        {"LimitThenFormFeed", NumberedLines(70) + "\f" + NumberedLines(3), 70, {70, 4}},
+        {"OneLineAPage", NumberedLines(3), 1, {1, 1, 1}},
+        {"HundredAtMost", NumberedLines(250), 100, {100, 100, 51}},
+    };
+    for (const Case& c : cases) {
+        PagingFixture f(c.text);
+        f.view.SetPaperFit(c.nLimit, 0);
+        const Pages pages = f.AllPages();
+        std::vector<size_t> sizes;
+        Lines all;
+        for (const Lines& page : pages) {
+            sizes.push_back(page.size());
+            for (const std::string& line : page)
+                if (!line.empty())
+                    all.push_back(line);
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+        // Every line once, in order.
+        Lines expected;
+        for (size_t start = 0; start < c.text.size();) {
+            const size_t end = c.text.find("\r\n", start);
+            expected.push_back(c.text.substr(start, end - start));
+            start = end + 2;
+            if (start < c.text.size() && c.text[start] == '\f')
+                ++start;
+        }
+        EXPECT_EQ(all, expected) << c.name;
+        for (UINT page = f.view.m_nPage; page > 1; --page) {
+            ASSERT_TRUE(f.view.ReadPage(FALSE));
+            EXPECT_EQ(f.Lines(), pages[page - 2]) << c.name << " page " << page - 1;
+        }
+    }
+}
+
+// A new limit drops the pages read with the old one: the reader starts over.
+TEST(PageReaderTest, NewLimitStartsThePagesOver)
+{
+    PagingFixture f(NumberedLines(250));
+    f.AllPages();
+    ASSERT_EQ(f.view.m_nPage, 3u);
+    EXPECT_FALSE(f.view.SetPaperFit(CCartaView::MAX_LINES, 0)); // no change, nothing dropped
+    EXPECT_EQ(f.view.m_nPage, 3u);
+    EXPECT_TRUE(f.view.SetPaperFit(70, 0));
+    EXPECT_EQ(f.view.m_nPage, 0u);
+    EXPECT_EQ(f.view.m_nPagePos, 0);
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_TRUE(f.view.ReadPage(TRUE));
+    EXPECT_EQ(f.view.m_lines[0].str(), "L71");
+    ASSERT_TRUE(f.view.ReadPage(FALSE));
+    EXPECT_EQ(f.view.m_nLines, 70);
+    EXPECT_EQ(f.view.m_lines[69].str(), "L70");
 }
 
 TEST(PageReaderTest, FormFeedsMakePages)
@@ -165,6 +239,80 @@ TEST(PageReaderTest, LineLongerThanWindowIsStillCut)
     EXPECT_EQ(pages[0], Lines{std::string(20000, 'Z')});
     EXPECT_EQ(pages[1][0], std::string(5000, 'Z'));
     EXPECT_EQ(pages[1][1], "END");
+    // and back
+    ASSERT_TRUE(f.view.ReadPage(FALSE));
+    EXPECT_EQ(f.Lines(), pages[0]);
+}
+
+// A line longer than the window with an overstrike layer: what the window
+// cuts off is on the next page, so every character and every underscore
+// is printed.
+TEST(PageReaderTest, LongOverstruckLineLosesNothing)
+{
+    PagingFixture f(std::string(15000, 'A') + "\r" + std::string(15000, '_') + "\r\nEND\r\n");
+    const Pages pages = f.AllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 1u);
+    // 15000 A, a CR and 4999 underscores fill the window.
+    EXPECT_EQ(pages[0][0], std::string(15000, 'A') + SEP + std::string(4999, '_') + std::string(10001, ' '));
+    EXPECT_EQ(pages[1], (Lines{std::string(10001, '_'), "END", ""}));
+}
+
+// The largest text there is (2 GiB less one byte, sparse: no disk is used):
+// its last pages are read forward and back, and the search back from its
+// end, without an offset wrapping.
+TEST(PageReaderTest, PagesAtTheEndOfTheLargestText)
+{
+    const LONG nLength = 0x7FFFFFFF;
+    const std::string tail = "\fA\r\n\fB\r\n\f" + std::string(25000, 'C') + "\r\nEND\r\n";
+    TempDir dir;
+    const std::string path = dir.Write("grande.txt", "");
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, nLength), 0);
+        const off_t at = nLength - static_cast<off_t>(tail.size());
+        ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), at), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    const LONG nFirst = nLength - static_cast<LONG>(tail.size()) + 1; // the A after the first form feed
+
+    CCartaView view;
+    ASSERT_TRUE(OpenText(view, path));
+    EXPECT_EQ(view.m_nTextLength, nLength - 1);
+    view.m_nPage = 1000;
+    view.m_nPagePos = nFirst;
+    view.m_fileText.Seek(nFirst, CFile::begin);
+    const auto lines = [&view] {
+        Lines l;
+        for (int i = 0; i < view.m_nLines; ++i)
+            l.push_back(view.m_lines[i].str());
+        return l;
+    };
+    const Pages expected = {{"A"}, {"B"}, {std::string(20000, 'C')}, {std::string(5000, 'C'), "END", ""}};
+    Pages forward;
+    for (BOOL more = TRUE; more;) {
+        more = view.ReadPage(TRUE);
+        forward.push_back(lines());
+    }
+    EXPECT_EQ(forward, expected);
+    EXPECT_EQ(view.m_nPagePos, nLength);
+    for (UINT page = view.m_nPage; page > 1001; --page) {
+        ASSERT_TRUE(view.ReadPage(FALSE));
+        EXPECT_EQ(lines(), expected[page - 1002]);
+    }
+
+    // With nothing remembered: from the end of page B back to the byte
+    // after the second form feed found, the start of page A.
+    CCartaView fresh;
+    ASSERT_TRUE(OpenText(fresh, path));
+    fresh.m_nPage = 3;
+    fresh.m_nPagePos = nFirst + 8; // just after the form feed that ends page B
+    ASSERT_TRUE(fresh.ReadPage(FALSE));
+    EXPECT_EQ(fresh.m_nPage, 2u);
+    EXPECT_EQ(fresh.m_nPagePos, nFirst + 4);
+    EXPECT_EQ(fresh.m_nLines, 1);
+    EXPECT_EQ(fresh.m_lines[0].str(), "A");
 }
 
 TEST(PageReaderTest, LayerSeparatorIsRecorded)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,10 +32,27 @@ std::string RandomText(std::mt19937& rng, size_t maxLength)
     return text;
 }
 
+// The same, as UTF-8: its letters, box drawing and symbols, each a sequence
+// of two or three bytes, among the controls.
+std::string RandomUtf8Text(std::mt19937& rng, size_t maxLength)
+{
+    // "" stands for a NUL.
+    static const char* const pieces[] = {"\r", "\n", "\f", "\x1a", "", "_", " ", "A", "Z",
+                                         "à", "é", "€", "┌", "─", "│", "☃", "\xEF\xBB\xBF"};
+    std::uniform_int_distribution<size_t> length(0, maxLength);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::string text;
+    for (size_t n = length(rng); text.size() < n;) {
+        const char* piece = pieces[pick(rng)];
+        text += *piece ? std::string(piece) : std::string(1, '\0');
+    }
+    return text;
+}
+
 void CheckPage(const CCartaView& v)
 {
     ASSERT_GE(v.m_nLines, 0);
-    ASSERT_LE(v.m_nLines, 100);
+    ASSERT_LE(v.m_nLines, v.m_nPageLines);
     ASSERT_EQ(v.m_lines.GetSize(), 100);
     ASSERT_LE(v.m_nPagePos, v.m_nTextLength + 1);
     for (int i = 0; i < v.m_nLines; ++i) {
@@ -53,10 +71,16 @@ void CheckPage(const CCartaView& v)
 TEST(RandomInputTest, PageReaderKeepsItsInvariants)
 {
     std::mt19937 rng(20261216);
+    std::uniform_int_distribution<int> limit(1, CCartaView::MAX_LINES);
     for (int round = 0; round < 300; ++round) {
-        const std::string text = RandomText(rng, round % 10 == 0 ? 70000 : 3000);
+        const size_t nMax = round % 10 == 0 ? 70000 : 3000;
+        const std::string text = round % 3 == 0 ? RandomUtf8Text(rng, nMax) : RandomText(rng, nMax);
         PagingFixture f(text);
         ASSERT_LE(f.view.m_nTextLength, static_cast<LONG>(text.size()));
+        // Sheets of any height, and the text read as a print job reads it.
+        f.view.SetPaperFit(round % 2 == 0 ? CCartaView::MAX_LINES : limit(rng), 0);
+        f.view.m_bOemCharset = round % 4 == 1 ? TRUE : FALSE;
+        f.view.ScanTextEncoding();
 
         std::vector<std::vector<std::string>> pages;
         std::vector<std::vector<int>> separators;

@@ -39,11 +39,12 @@ public:
         OpenText(view, dir.Write("t.txt", text));
     }
 
-    // Paints page n into a fresh recording context; returns what was drawn.
-    std::vector<Glyph> Paint(UINT nPage)
+    // Paints page n into a fresh recording context, an A4 sheet unless
+    // told otherwise; returns what was drawn.
+    std::vector<Glyph> Paint(UINT nPage, int nWidthMm = 210, int nHeightMm = 297)
     {
         CDC dc;
-        dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+        dc.Attach(AfxCreateRecordingDC(1440, nWidthMm, nHeightMm));
         info.m_nCurPage = nPage;
         view.OnPrint(&dc, &info);
         calls = AfxGetRecordedCalls(dc.m_hDC);
@@ -208,6 +209,9 @@ TEST(PagePainterTest, ToPageEndsTheJob)
     EXPECT_FALSE(p.info.m_bContinuePrinting);
 }
 
+// At 8 lines per inch an A4 sheet (297 mm, 16837 twips) holds 93 lines:
+// they fall at multiples of the line height, all on the sheet, and the
+// rest of the text begins the next page.
 TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
 {
     std::string text;
@@ -217,9 +221,58 @@ TEST(PagePainterTest, LinesFallAtMultiplesOfTheLineHeight)
     p.view.m_nCpi = 12;
     p.view.m_nLpi = 8;
     const std::vector<Glyph> glyphs = p.Paint(1);
-    ASSERT_EQ(glyphs.size(), 100u);
-    for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(glyphs.size(), 93u);
+    for (int i = 0; i < 93; ++i)
         EXPECT_EQ(glyphs[static_cast<size_t>(i)].y, -180 * i);
+    EXPECT_GE(glyphs.back().y - 180, -16837);
+    EXPECT_TRUE(p.info.m_bContinuePrinting);
+    EXPECT_EQ(p.Paint(2).size(), 7u);
+}
+
+// The line drawn at the top of the page, glyph by glyph.
+std::string TopLine(const std::vector<Glyph>& glyphs)
+{
+    std::string line;
+    for (const Glyph& g : glyphs)
+        if (g.y == 0)
+            line += g.text;
+    return line;
+}
+
+// A page painted on another sheet than the one before (the preview after
+// Print Setup turned the paper) follows the sheet painted: the pages start
+// over with its limit, never mixing two.
+TEST(PagePainterTest, PagesFollowTheSheetPainted)
+{
+    std::string text;
+    for (int n = 1; n <= 250; ++n)
+        text += "L" + std::to_string(n) + "\r\n";
+    Painter p(text);
+    EXPECT_EQ(TopLine(p.Paint(2)), "L71");            // A4 portrait: 70 lines at 6 lpi
+    EXPECT_EQ(TopLine(p.Paint(2, 297, 210)), "L50");  // landscape: 49
+    EXPECT_EQ(TopLine(p.Paint(1, 297, 210)), "L1");
+    const std::vector<Glyph> page4 = p.Paint(4, 297, 210);
+    EXPECT_EQ(TopLine(page4), "L148");
+    EXPECT_EQ(page4.size(), 49u * 4); // L148 to L196
+    EXPECT_EQ(TopLine(p.Paint(3)), "L141");
+    EXPECT_EQ(TopLine(p.Paint(2)), "L71");
+}
+
+// The note on lines wider than the sheet counts each page once in a job,
+// however often and in whatever order the preview paints it.
+TEST(PagePainterTest, WideLinesCountedOncePerPageAndJob)
+{
+    const std::string wide = std::string(120, 'W') + "\r\n";
+    Painter p(wide + wide + "ok\r\n\f" + wide + "\f" + wide + wide + wide);
+    for (UINT page : {1u, 2u, 3u, 2u, 1u, 3u, 3u, 1u})
+        p.Paint(page);
+    testing::internal::CaptureStderr();
+    p.view.OnEndPrinting(nullptr, &p.info);
+    // A4 at 10 characters per inch: 82 columns.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Lumo: righe più larghe del foglio: 6 righe oltre la colonna 82\n");
+    testing::internal::CaptureStderr();
+    p.view.OnEndPrinting(nullptr, &p.info);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // said once
 }
 
 TEST(PagePainterTest, FontWarningOncePerRunOnStandardError)

@@ -1,0 +1,165 @@
+// The preview pages a report as paper does: a page ends where the printer's
+// sheet ends, End reaches the last page past the print dialog's 65,535, and
+// stepping back gives the pages read forward.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include "AppRun.h"
+#include "TestSupport.h"
+#include "platform/CPrintInfo.h"
+#include "platform/CommandLine.h"
+#include "view/CartaView.h"
+
+namespace {
+
+CCartaView* PrintView()
+{
+    return Preview() ? dynamic_cast<CCartaView*>(Preview()->m_pPrintView) : nullptr;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+std::string FirstLine()
+{
+    CCartaView* pView = PrintView();
+    return pView && pView->m_nLines > 0 ? pView->m_lines[0].str() : std::string();
+}
+
+class PreviewPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // "Lumo PDF" on A4, the printer every run finds.
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home.Path() + "/.config").c_str(), 1);
+    }
+
+    TempDir dir;
+    TempDir home;
+    MessageLog messages;
+};
+
+TEST_F(PreviewPagesTest, PagesEndWhereTheSheetEnds)
+{
+    std::string text;
+    for (int n = 1; n <= 250; ++n)
+        text += "RIGA " + std::to_string(n) + "\r\n";
+    const std::string path = dir.Write("righe.txt", text);
+    std::vector<std::string> firstLines;
+    const int status = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        QWidget* pArea = MainFrame()->GetWidgetIfMade()->findChild<QWidget*>(QStringLiteral("previewArea"));
+        ASSERT_NE(pArea, nullptr);
+        for (int page = 1; page <= 4; ++page) {
+            firstLines.push_back(FirstLine());
+            QTest::keyClick(pArea, Qt::Key_PageDown);
+        }
+        QTest::keyClick(pArea, Qt::Key_End);
+        EXPECT_EQ(Preview()->GetKnownLastPage(), 4u);
+        QTest::keyClick(pArea, Qt::Key_PageUp);
+        EXPECT_EQ(FirstLine(), "RIGA 141");
+        EXPECT_EQ(PrintView()->m_nLines, 70);
+        PostQuitMessage(0);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(firstLines, (std::vector<std::string>{"RIGA 1", "RIGA 71", "RIGA 141", "RIGA 211"}));
+}
+
+TEST_F(PreviewPagesTest, EndReachesPageSeventyThousand)
+{
+    std::string text;
+    for (int n = 1; n <= 70000; ++n)
+        text += "P" + std::to_string(n) + "\r\n\f";
+    const std::string path = dir.Write("pagine.txt", text);
+    const int status = RunLumo(
+        {path},
+        [&] {
+            Settle();
+        QWidget* pArea = MainFrame()->GetWidgetIfMade()->findChild<QWidget*>(QStringLiteral("previewArea"));
+            ASSERT_NE(pArea, nullptr);
+            QTest::keyClick(pArea, Qt::Key_End);
+            EXPECT_EQ(Preview()->GetKnownLastPage(), 70000u);
+            EXPECT_EQ(Preview()->GetCurrentPage() + Preview()->GetShownPageCount() - 1, 70000u);
+            EXPECT_EQ(FirstLine(), "P70000");
+            QTest::keyClick(pArea, Qt::Key_PageUp);
+            QTest::keyClick(pArea, Qt::Key_PageUp);
+            EXPECT_EQ(FirstLine(), "P" + std::to_string(Preview()->GetCurrentPage() + Preview()->GetShownPageCount() - 1));
+            PostQuitMessage(0);
+        },
+        300000);
+    EXPECT_EQ(status, 0);
+}
+
+// In the window the note at the end of a job is the status bar's message.
+TEST_F(PreviewPagesTest, NoteOfAJobIsInTheStatusBar)
+{
+    const std::string path = dir.Write("larghe.txt", std::string(120, 'W') + "\r\nok\r\n");
+    QString status;
+    const int nStatus = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        WhenDialogOpens([](QWidget* pDialog) {
+            auto* pPrinter = pDialog->findChild<QComboBox*>(QStringLiteral("printer"));
+            pPrinter->setCurrentIndex(pPrinter->findText(QStringLiteral("Lumo PDF")));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_PRINT, CN_MENU));
+        Settle();
+        auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
+        ASSERT_NE(pWindow, nullptr);
+        const QList<QLabel*> labels = pWindow->statusBar()->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        status = labels.first()->text();
+        MainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    });
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_TRUE(std::filesystem::exists(path + ".pdf"));
+    EXPECT_EQ(status.toStdString(), "righe più larghe del foglio: 1 riga oltre la colonna 82");
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+// Printing from the menu shows the dialog before the printer's context
+// exists: it offers the range the sheet of the job before gave (100 lines
+// before any job). Once the chosen printer's sheet is known the one-page
+// test runs again, and a choice of all pages covers all of them.
+TEST_F(PreviewPagesTest, PrintDialogThenTheChosenSheet)
+{
+    std::string text;
+    for (int n = 1; n <= 80; ++n) // one page of 100 lines, two of A4's 70
+        text += "RIGA " + std::to_string(n) + "\r\n";
+    const std::string path = dir.Write("righe.txt", text);
+    AfxEnsureQtApplication();
+    AfxSetDialogsOffscreen(true);
+    AfxSetRawCommandLine(("lumo " + path + " 1 P couriernew n n 10").c_str());
+    CCartaView view;
+    view.ReadJobOptions();
+    CPrintInfo info;
+    UINT nOffered = 0;
+    WhenDialogOpens([&](QWidget* pDialog) {
+        nOffered = info.m_pPD->m_pd.nMaxPage;
+        static_cast<QDialog*>(pDialog)->accept();
+    });
+    const BOOL bPrepared = view.OnPreparePrinting(&info);
+    AfxSetDialogsOffscreen(false);
+    ASSERT_TRUE(bPrepared);
+    EXPECT_EQ(nOffered, 1u);
+    EXPECT_EQ(view.m_nPageLines, 70);
+    EXPECT_EQ(info.GetMaxPage(), CPrintInfo::OPEN_END);
+    EXPECT_EQ(info.GetToPage(), CPrintInfo::OPEN_END);
+    EXPECT_EQ(view.m_nToPage, CPrintInfo::OPEN_END);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+} // namespace
