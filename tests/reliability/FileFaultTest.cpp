@@ -112,7 +112,7 @@ TEST(FileFaultTest, DiskFullWhileThePdfIsWritten)
 
         const ProgramResult result = RunLumo(disk.Path(), {"/p", "rapporto.txt"});
         EXPECT_EQ(result.nStatus, 1) << result.strError;
-        EXPECT_TRUE(Contains(result.strError, "Lumo: The PDF file could not be written: ")) << result.strError;
+        EXPECT_TRUE(Contains(result.strError, "The PDF file could not be written: rapporto.txt.pdf: ")) << result.strError;
         EXPECT_TRUE(Contains(result.strError, std::strerror(ENOSPC))) << result.strError;
         // No temporary file and no partial PDF; the earlier PDF as it was.
         EXPECT_EQ(FilesIn(disk.Path()), (std::vector<std::string>{"rapporto.txt", "rapporto.txt.pdf", "riempitivo"}));
