@@ -30,6 +30,8 @@ constexpr double UNITS_PER_HMM = DEVICE_DPI / 2540.0; // per hundredth of a mill
 constexpr double SAME_POSITION = 0.01; // device units
 // Blank columns a text run is carried across, rather than started anew.
 constexpr double MAX_BLANK_COLUMNS = 256;
+// A form is refused before it is drawn when no PDF image could hold it.
+static_assert(DIB_MAX_SIDE <= static_cast<size_t>(PDF_MAX_IMAGE_SIDE));
 
 struct MARGINS {
     double left = 0, top = 0, right = 0, bottom = 0; // hundredths of a millimetre
