@@ -167,7 +167,7 @@ void CView::OnFilePrint()
         bError = bPrinterError = TRUE;
         strPrinterError = LastErrorText();
     }
-    // A batch job queued on a print server is told as lp tells it.
+    // A batch job is told as lp tells it: where it went.
     if (!bError && printInfo.m_bDirect)
         if (const DeviceContext* pDevice = AfxFindDC(dcPrint.m_hDC); pDevice && !pDevice->Receipt().empty())
             std::fprintf(stderr, "%s\n", pDevice->Receipt().c_str());
