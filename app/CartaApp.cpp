@@ -123,9 +123,11 @@ void CCartaApp::HandlePrintTo()
     }
     HANDLE hPrinter = nullptr;
     if (!OpenPrinterA(pszPrinter, &hPrinter, nullptr)) {
+        // The printing system's reason, when it gave one.
         char szReason[300] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, szReason,
-                       sizeof szReason, nullptr);
+        if (GetLastError() != ERROR_SUCCESS)
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, szReason,
+                           sizeof szReason, nullptr);
         AfxMessageBox(CString("Stampante errata: ") + pszPrinter + (*szReason ? CString(": ") + szReason : CString()));
         return;
     }

@@ -25,9 +25,10 @@ set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
 install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
-# The local forms folder, empty: the administrator's own forms. Where it goes
-# is the prefix's of the installation (--prefix), as the programs' own
-# search path is the configured prefix's (CMakeLists.txt): the same rule.
+# The local forms folder, empty: the administrator's own forms. /etc's for a
+# /usr installation (the package), else under the prefix the installation is
+# made with (--prefix): the rule the programs' search path follows for the
+# configured prefix (CMakeLists.txt).
 install(CODE [[
   if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
     set(lumo_forms_etc_dir "/etc/lumo/forms")
