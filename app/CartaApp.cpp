@@ -10,6 +10,7 @@
 #include "../platform/MessageBox.h"
 #include "../platform/QuitRequest.h"
 #include "../platform/Spooler.h"
+#include "../platform/SystemError.h"
 #include "../options/WordCutter.h"
 #include "../res/Resource.h"
 #include "../view/CartaView.h"
@@ -62,12 +63,14 @@ BOOL CCartaApp::InitInstance()
     CFile file;
     CFileException error;
     if (!file.Open(cmdInfo.m_strFileName, CFile::modeRead, &error)) {
-        AfxMessageBox("apertura file fallita");
+        AfxMessageBox(cmdInfo.m_strFileName.IsEmpty()
+                          ? CString("apertura file fallita: nessun file indicato")
+                          : "apertura file fallita: " + cmdInfo.m_strFileName + ": " + error.GetErrorMessage());
         return FALSE;
     }
     if (file.GetLength() == 0) {
         file.Close();
-        AfxMessageBox("file vuoto");
+        AfxMessageBox("file vuoto: " + cmdInfo.m_strFileName);
         return FALSE;
     }
     file.Close();
@@ -120,7 +123,12 @@ void CCartaApp::HandlePrintTo()
     }
     HANDLE hPrinter = nullptr;
     if (!OpenPrinterA(pszPrinter, &hPrinter, nullptr)) {
-        AfxMessageBox(CString("Stampante errata: ") + pszPrinter);
+        // The printing system's reason, when it gave one.
+        char szReason[300] = "";
+        if (GetLastError() != ERROR_SUCCESS)
+            FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, szReason,
+                           sizeof szReason, nullptr);
+        AfxMessageBox(CString("Stampante errata: ") + pszPrinter + (*szReason ? CString(": ") + szReason : CString()));
         return;
     }
     ClosePrinter(hPrinter);

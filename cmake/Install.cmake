@@ -1,24 +1,42 @@
 # What an installation holds, and the Debian package made of it
-# (cpack -G DEB in the build folder).
+# (cpack -G DEB in the build folder). Every file goes under the prefix of the
+# installation (cmake --install BUILD --prefix ~/.local needs no root), but
+# for a /usr installation, the package's, whose local forms folder is /etc's.
 
 install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# cupsd runs filters only from its own folder, wherever Lumo is installed.
+# cupsd runs filters only from its own folder (cups-config --serverbin,
+# /usr/lib/cups on Debian): a /usr installation puts the filter there, any
+# other prefix at the same place under itself (~/.local/lib/cups/filter).
 find_program(CUPS_CONFIG cups-config)
 set(LUMO_CUPS_SERVERBIN "/usr/lib/cups")
 if(CUPS_CONFIG)
   execute_process(COMMAND ${CUPS_CONFIG} --serverbin OUTPUT_VARIABLE LUMO_CUPS_SERVERBIN
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
-install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_SERVERBIN}/filter)
+file(RELATIVE_PATH LUMO_CUPS_FILTER_DIR "/usr" "${LUMO_CUPS_SERVERBIN}/filter")
+if(LUMO_CUPS_FILTER_DIR MATCHES "^\\.\\.")
+  set(LUMO_CUPS_FILTER_DIR "lib/cups/filter")
+endif()
+install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_FILTER_DIR})
 
 set(LUMO_VERSION "${PROJECT_VERSION}")
 set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
 install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
-# The local forms folder, empty: the administrator's own forms.
-install(DIRECTORY DESTINATION ${LUMO_FORMS_ETC_DIR})
+# The local forms folder, empty: the administrator's own forms. /etc's for a
+# /usr installation (the package), else under the prefix the installation is
+# made with (--prefix): the rule the programs' search path follows for the
+# configured prefix (CMakeLists.txt).
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+    set(lumo_forms_etc_dir "/etc/lumo/forms")
+  else()
+    set(lumo_forms_etc_dir "${CMAKE_INSTALL_PREFIX}/etc/lumo/forms")
+  endif()
+  file(INSTALL DESTINATION "${lumo_forms_etc_dir}" TYPE DIRECTORY FILES "")
+]])
 install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples)
 
 configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)

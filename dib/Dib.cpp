@@ -1,9 +1,13 @@
 #include "Dib.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <string>
 
+#include "../platform/DibDecoder.h"
 #include "../platform/MessageBox.h"
 
 namespace {
@@ -82,13 +86,16 @@ BOOL CDib::ReadBmp(CFile* pFile)
 {
     Clear();
     Outcome outcome = Outcome::shortHeader;
+    CString strReason;
     try {
         if (pFile)
             outcome = Load(*pFile);
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         outcome = Outcome::readError;
+        strReason = e.GetErrorMessage();
     } catch (const std::bad_alloc&) {
         outcome = Outcome::readError;
+        strReason = std::strerror(ENOMEM);
     }
 
     LPCSTR lpszMessage = nullptr;
@@ -96,13 +103,36 @@ BOOL CDib::ReadBmp(CFile* pFile)
     case Outcome::loaded:
         BuildPalette();
         return TRUE;
-    case Outcome::shortHeader: lpszMessage = "read error 1"; break;
-    case Outcome::invalid: lpszMessage = "Invalid bitmap file"; break;
+    case Outcome::shortHeader:
+        lpszMessage = "read error 1";
+        strReason = "file più corto dei 14 byte di un'intestazione BMP";
+        break;
+    case Outcome::notBmp:
+        lpszMessage = "Invalid bitmap file";
+        strReason = "non è un file BMP (non comincia con \"BM\")";
+        break;
+    case Outcome::invalid:
+        lpszMessage = "Invalid bitmap file";
+        strReason = "intestazione BMP non valida o di un tipo non gestito";
+        break;
+    case Outcome::imageBeyondFile:
+        lpszMessage = "Invalid bitmap file";
+        strReason = "il file finisce prima dell'immagine che l'intestazione annuncia";
+        break;
+    case Outcome::cutShort:
+        lpszMessage = "Read error 1";
+        strReason = "il file finisce prima dell'intestazione che annuncia";
+        break;
     case Outcome::readError: lpszMessage = "Read error 1"; break;
+    case Outcome::tooLarge:
+        lpszMessage = "bitmap troppo grande";
+        strReason = LimitText();
+        break;
     }
     // Nothing half-read is ever kept, so nothing uninitialised can be drawn.
     Clear();
-    AfxMessageBox(lpszMessage);
+    const CString strPath = pFile ? pFile->GetFilePath() : CString();
+    AfxMessageBox(CString(lpszMessage) + ": " + (strPath.IsEmpty() ? CString() : strPath + ": ") + strReason);
     return FALSE;
 }
 
@@ -112,7 +142,7 @@ CDib::Outcome CDib::Load(CFile& file)
     if (file.Read(fileHeader, BITMAPFILEHEADER_SIZE) < BITMAPFILEHEADER_SIZE)
         return Outcome::shortHeader;
     if (ReadWord(fileHeader) != kSignatureBM)
-        return Outcome::invalid;
+        return Outcome::notBmp;
     const DWORD bfOffBits = ReadDword(fileHeader + 10);
     if (bfOffBits < BITMAPFILEHEADER_SIZE + BITMAPCOREHEADER_SIZE)
         return Outcome::invalid;
@@ -124,7 +154,7 @@ CDib::Outcome CDib::Load(CFile& file)
     const ULONGLONG nLength = file.GetLength();
     const ULONGLONG nLeft = nLength > nPosition ? nLength - nPosition : 0;
     if (nBlockSize > nLeft)
-        return Outcome::readError; // the info block is cut short
+        return Outcome::cutShort; // the info block is cut short
 
     Outcome outcome = ReadInfoBlock(file, nBlockSize);
     if (outcome == Outcome::loaded && ReadDword(m_pInfo.get()) == BITMAPCOREHEADER_SIZE)
@@ -137,12 +167,27 @@ CDib::Outcome CDib::Load(CFile& file)
 
     CountColors(Header().biBitCount);
     if (!MeasureImage(nLeft - nBlockSize))
-        return Outcome::invalid;
+        return Outcome::imageBeyondFile;
+    // A picture no device could draw is refused before its pixels are read.
+    if (AfxDibLimitPassed(m_pInfo.get(), m_nInfoSize) != DIBLIMIT::none)
+        return Outcome::tooLarge;
 
     m_pBits = std::make_unique<BYTE[]>(m_nImageSize);
     if (file.Read(m_pBits.get(), m_nImageSize) < m_nImageSize)
-        return Outcome::readError; // the file shrank since it was measured
+        return Outcome::cutShort; // the file shrank since it was measured
     return Outcome::loaded;
+}
+
+// The size of the picture held and the bound it goes past.
+CString CDib::LimitText() const
+{
+    const BITMAPINFOHEADER header = Header();
+    const LONGLONG nHeight = header.biHeight;
+    const std::string strSize = std::to_string(header.biWidth) + " x " + std::to_string(nHeight < 0 ? -nHeight : nHeight)
+                                + " pixel, oltre il limite di ";
+    if (AfxDibLimitPassed(m_pInfo.get(), m_nInfoSize) == DIBLIMIT::side)
+        return strSize + std::to_string(DIB_MAX_SIDE) + " pixel per lato";
+    return strSize + std::to_string(DIB_MAX_DECODED_BYTES >> 20) + " MB di immagine decodificata";
 }
 
 CDib::Outcome CDib::ReadInfoBlock(CFile& file, DWORD nBlockSize)
@@ -150,7 +195,7 @@ CDib::Outcome CDib::ReadInfoBlock(CFile& file, DWORD nBlockSize)
     m_pInfo = std::make_unique<BYTE[]>(nBlockSize);
     m_nInfoSize = nBlockSize;
     if (file.Read(m_pInfo.get(), nBlockSize) < nBlockSize)
-        return Outcome::readError;
+        return Outcome::cutShort;
     return Outcome::loaded;
 }
 

@@ -20,7 +20,9 @@ public:
     CDib& operator=(const CDib&) = delete;
 
     // Reads a BMP from the file's current position. TRUE when loaded; on
-    // FALSE one message has been shown and the object is empty.
+    // FALSE one message, naming the file and the reason, has been shown and
+    // the object is empty. A picture past the bounds every device can draw
+    // (DIB_MAX_DECODED_BYTES decoded, DIB_MAX_SIDE pixels a side) is refused.
     BOOL ReadBmp(CFile* pFile);
 
     // (biWidth, biHeight) as in the file: a top-down image has a negative
@@ -67,11 +69,12 @@ protected:
     HPALETTE m_hPal = nullptr;
 
 private:
-    enum class Outcome { loaded, shortHeader, invalid, readError };
+    enum class Outcome { loaded, shortHeader, notBmp, invalid, imageBeyondFile, cutShort, readError, tooLarge };
 
     Outcome Load(CFile& file);
     Outcome ReadInfoBlock(CFile& file, DWORD nBlockSize);
     Outcome ConvertCoreHeader();
+    CString LimitText() const;
     Outcome CheckInfoHeader() const;
     void DropProfileOutsideBlock();
     BITMAPINFOHEADER Header() const;

@@ -18,13 +18,16 @@
 // before its job (bad options: the run asked to quit with a failure) left
 // none; and any PDF left must pass "qpdf --check" (structure, every stream
 // decoded, every page's content parsed) without an error or a warning, hold
-// as many pages as the page reader finds in the text, each turned as the
-// option words say.
+// as many pages as the page reader finds in the text times the copies (made
+// inside the PDF), each turned as the option words say. A copies word asking
+// for more than MAX_COPIES is made to ask for MAX_COPIES: each copy is every
+// page once more, and a run must stay short.
 // The printers are those of Lumo alone: no print server is asked.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -47,6 +50,56 @@
 namespace {
 
 const std::string MARKER = "|LUMO|";
+constexpr int MAX_COPIES = 3;
+
+// A number as the option words are read: a sign, digits, 32-bit wrap-around.
+int ReadNumber(const std::string& strWord)
+{
+    size_t i = 0;
+    const bool bNegative = !strWord.empty() && strWord[0] == '-';
+    if (!strWord.empty() && (strWord[0] == '-' || strWord[0] == '+'))
+        ++i;
+    uint32_t nValue = 0;
+    for (; i < strWord.size() && strWord[i] >= '0' && strWord[i] <= '9'; ++i)
+        nValue = nValue * 10u + static_cast<uint32_t>(strWord[i] - '0');
+    return static_cast<int>(bNegative ? 0u - nValue : nValue);
+}
+
+// The copies a job makes of the view's copies (0 reads as 1): the device
+// mode's 16 bits, and at least one.
+int JobCopies(int nCopies)
+{
+    const auto nDevMode = static_cast<int16_t>(static_cast<uint16_t>(nCopies == 0 ? 1 : nCopies));
+    return nDevMode >= 1 ? nDevMode : 1;
+}
+
+// The option file's text as the view keeps it: bytes from blank to "z",
+// up to a SUB, at most 512 of them.
+std::string OptionText(const std::string& strFile)
+{
+    std::string text;
+    for (const char c : strFile.substr(0, 2049)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 26)
+            break;
+        if (b >= 32 && b <= 122 && text.size() < 512)
+            text += c;
+    }
+    return text;
+}
+
+// The option file with its copies word bounded, or as it is.
+std::string BoundCopiesInOptionFile(const std::string& strFile)
+{
+    std::string text = OptionText(strFile);
+    const size_t nStart = text.find_first_not_of(' ');
+    if (nStart == std::string::npos)
+        return strFile;
+    const size_t nEnd = std::min(text.find(' ', nStart), text.size());
+    if (JobCopies(ReadNumber(text.substr(nStart, nEnd - nStart))) <= MAX_COPIES)
+        return strFile;
+    return text.replace(nStart, nEnd - nStart, std::to_string(MAX_COPIES));
+}
 
 std::vector<std::string> ShellWords(const std::string& strWords)
 {
@@ -124,11 +177,11 @@ void CheckPdf(const std::string& strPath, const std::string& strText)
         std::fprintf(stderr, "%s\n", strProblem.c_str());
         FUZZ_CHECK(!"the PDF passes qpdf --check");
     }
-    // The job's settings as the view reads them from the same command line.
+    // The job's copies and orientation as the view reads them from the same command line.
     CCartaView view;
     view.ReadJobOptions();
     AfxClearQuit();
-    FUZZ_CHECK(pages.size() == CountPages(strText, view));
+    FUZZ_CHECK(pages.size() == CountPages(strText, view) * static_cast<size_t>(JobCopies(view.m_nCopies)));
     for (const PDFPAGESIZE& page : pages)
         FUZZ_CHECK(view.m_nOrientation == 2 ? page.cx > page.cy : page.cx < page.cy);
 }
@@ -157,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::WriteFile("form.bmp", strBitmap);
     const bool bOptionFile = !strWords.empty() && strWords[0] == '$';
     if (bOptionFile) {
-        fuzz::WriteFile("text.txt$", strWords.substr(1));
+        fuzz::WriteFile("text.txt$", BoundCopiesInOptionFile(strWords.substr(1)));
         strWords.clear();
     } else {
         ::unlink((fuzz::WorkDir() + "/text.txt$").c_str());
@@ -168,6 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::string& word : ShellWords(strWords)) {
         if (ReplacesPrintCommand(word))
             bPrintCommand = false;
+        // The first word after the file is the copies word.
+        if (args.size() == 3 && JobCopies(ReadNumber(word)) > MAX_COPIES)
+            word = std::to_string(MAX_COPIES);
         args.push_back(std::move(word));
     }
     std::vector<char*> argv;

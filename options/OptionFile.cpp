@@ -10,7 +10,7 @@ void CCartaView::LoadOptionFile()
         // No option file is no failure; one that is there and cannot be read
         // would leave the job with settings nobody asked for.
         if (error.m_cause != CFileException::fileNotFound && error.m_cause != CFileException::badPath)
-            FailParse("errore apertura: " + strPath);
+            FailParse("errore apertura: " + strPath + ": " + error.GetErrorMessage());
         return;
     }
     BYTE buffer[OPTION_FILE_READ];

@@ -149,9 +149,12 @@ void CCartaView::ReadJobOptions()
     SetParseDefaults();
 
     char* pszOption = words.Next(" ");
+    // Where the words come from, as a message about one of them says.
+    CString strSource = "sulla riga di comando";
     if (!pszOption) {
         words.Start(m_szOptionText);
         pszOption = words.Next(" ");
+        strSource = "nel file di opzioni " + m_strTextPath + "$";
     }
     if (!pszOption)
         return;
@@ -199,7 +202,7 @@ void CCartaView::ReadJobOptions()
     } else {
         m_nPitch = ReadNumber(pszOption);
         if (m_nPitch == 0) {
-            FailParse("dimensione Font = 0");
+            FailParse("dimensione Font = 0: \"" + CString(pszOption) + "\" " + strSource);
             return;
         }
         if (m_nPitch >= 100) {
@@ -218,8 +221,9 @@ void CCartaView::ReadJobOptions()
     m_strBitmapPath = pszOption;
     if (!m_strBitmapPath.IsEmpty()) {
         CFile fileBitmap;
-        if (!fileBitmap.Open(m_strBitmapPath, CFile::modeRead))
-            FailParse("errore apertura: " + m_strBitmapPath);
+        CFileException error;
+        if (!fileBitmap.Open(m_strBitmapPath, CFile::modeRead, &error))
+            FailParse("errore apertura: " + m_strBitmapPath + ": " + error.GetErrorMessage());
     }
 
     // 8 to 11: bitmap position and size.

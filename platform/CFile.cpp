@@ -1,6 +1,7 @@
 #include "CFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,11 @@ int CauseOf(int osError)
 
 } // namespace
 
+CString CFileException::GetErrorMessage() const
+{
+    return m_strReason.IsEmpty() ? CString(std::strerror(static_cast<int>(m_lOsError))) : m_strReason;
+}
+
 CFile::~CFile()
 {
     Close();
@@ -32,9 +38,11 @@ CFile::~CFile()
 BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pError)
 {
     Close();
-    auto fail = [&](int osError) {
-        if (pError)
+    auto fail = [&](int osError, LPCSTR lpszReason = nullptr) {
+        if (pError) {
             *pError = CFileException(CauseOf(osError), osError, lpszFileName ? lpszFileName : "");
+            pError->m_strReason = lpszReason;
+        }
         return FALSE;
     };
     if (!lpszFileName || !*lpszFileName)
@@ -46,10 +54,14 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pErro
         return fail(errno);
     // A folder, a FIFO or a device is not a file that can be read as text.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
         return fail(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? fail(EISDIR) : fail(EACCES, "not a regular file (a FIFO, a device or a socket)");
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {

@@ -14,9 +14,15 @@ public:
     CFileException(int cause, LONG lOsError, const CString& strFileName)
         : m_cause(cause), m_lOsError(lOsError), m_strFileName(strFileName) {}
 
+    // The system's own text for the error, as a message about the file gives
+    // it after the file's name ("No such file or directory"), or the reason
+    // the file was refused when no system call failed.
+    CString GetErrorMessage() const;
+
     int m_cause = none;
     LONG m_lOsError = 0;
     CString m_strFileName;
+    CString m_strReason; // why a file that opened was refused all the same
 };
 
 class CFile {

@@ -119,8 +119,8 @@ struct DeviceContext {
     virtual int EndDoc() { return -1; }
     virtual int AbortDoc() { return -1; }
     virtual BOOL Reset(const DEVMODEA&) { return FALSE; }
-    // What the user is told of a job that went to a print server
-    // ("request id is q1-42 (1 file(s))"); empty otherwise.
+    // What the user is told of a job done: a print server's request id
+    // ("request id is q1-42 (1 file(s))"), a PDF file's place; empty otherwise.
     virtual std::string Receipt() const { return {}; }
 
     // Output, in device units from the top-left of the printable area.

@@ -169,21 +169,51 @@ bool ReadLayout(const BYTE* pInfo, size_t cbInfo, Layout& layout)
     return ReadInfoHeader(pInfo, cbInfo, biSize, layout);
 }
 
+// The bytes of one decoded row with nBitsPerIndex bits a pixel (0: true colour).
+size_t DecodedStride(const Layout& layout, int nBitsPerIndex)
+{
+    return nBitsPerIndex != 0 ? (layout.nWidth * static_cast<size_t>(nBitsPerIndex) + 7) / 8 : layout.nWidth * 3;
+}
+
+// Whether the decoded rows stay within the bound. Every product is checked
+// by division first, so none can wrap.
+bool FitsBound(const Layout& layout, int nBitsPerIndex)
+{
+    const size_t nStride = DecodedStride(layout, nBitsPerIndex);
+    return nStride <= DIB_MAX_DECODED_BYTES && layout.nHeight <= DIB_MAX_DECODED_BYTES / nStride;
+}
+
+// The first pure white entry of the colour table, or its end.
+std::vector<RGBQUAD>::const_iterator FindWhite(const std::vector<RGBQUAD>& table)
+{
+    return std::find_if(table.begin(), table.end(), [](const RGBQUAD& q) {
+        return q.rgbRed == 0xFF && q.rgbGreen == 0xFF && q.rgbBlue == 0xFF;
+    });
+}
+
 bool IsRunLength(const Layout& layout)
 {
     return layout.nCompression == BI_RLE8 || layout.nCompression == BI_RLE4;
 }
 
-// Sizes the result, or refuses a picture past the bound. Every product is
-// checked by division first, so none can wrap. A background is a colour every
-// pixel is given first; without one the rows hold only the prefill byte until
-// the pixels are written.
+// The depth a picture decodes to: its own indices; for a run-length one,
+// 8-bit indices unless its table is full and has no white for the paper,
+// which takes true colour (0).
+int DecodedBitsPerIndex(const Layout& layout)
+{
+    if (IsRunLength(layout))
+        return FindWhite(layout.table) != layout.table.end() || layout.table.size() < kMaxPaletteEntries ? 8 : 0;
+    return layout.nBitCount <= 8 ? layout.nBitCount : 0;
+}
+
+// Sizes the result, or refuses a picture past the bound. A background is a
+// colour every pixel is given first; without one the rows hold only the
+// prefill byte until the pixels are written.
 bool Allocate(const Layout& layout, int nBitsPerIndex, std::optional<BYTE> background, DECODEDDIB& out)
 {
-    const size_t nStride = nBitsPerIndex != 0 ? (layout.nWidth * static_cast<size_t>(nBitsPerIndex) + 7) / 8
-                                              : layout.nWidth * 3;
-    if (nStride > DIB_MAX_DECODED_BYTES || layout.nHeight > DIB_MAX_DECODED_BYTES / nStride)
+    if (!FitsBound(layout, nBitsPerIndex))
         return false;
+    const size_t nStride = DecodedStride(layout, nBitsPerIndex);
     out.nWidth = static_cast<int>(layout.nWidth);
     out.nHeight = static_cast<int>(layout.nHeight);
     out.nBitsPerIndex = nBitsPerIndex;
@@ -344,9 +374,7 @@ void ReadRunLength(const BYTE* pBits, size_t cbBits, const Layout& layout, Put p
 bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
 {
     const auto nColors = static_cast<unsigned>(layout.table.size());
-    auto white = std::find_if(layout.table.begin(), layout.table.end(), [](const RGBQUAD& q) {
-        return q.rgbRed == 0xFF && q.rgbGreen == 0xFF && q.rgbBlue == 0xFF;
-    });
+    const auto white = FindWhite(layout.table);
     std::vector<RGBQUAD> palette = layout.table;
     auto nWhite = static_cast<size_t>(white - layout.table.begin());
     if (white == layout.table.end() && palette.size() < kMaxPaletteEntries) {
@@ -354,7 +382,7 @@ bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DEC
         palette.push_back(RGBQUAD{0xFF, 0xFF, 0xFF, 0});
     }
 
-    if (nWhite < palette.size()) {
+    if (DecodedBitsPerIndex(layout) == 8) {
         if (!Allocate(layout, 8, static_cast<BYTE>(nWhite), out))
             return false;
         ReadRunLength(pBits, cbBits, layout, [&](size_t x, size_t y, unsigned nIndex) {
@@ -382,6 +410,18 @@ bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DEC
 void AfxSetDibPrefill(BYTE fill)
 {
     g_prefill.store(fill, std::memory_order_relaxed);
+}
+
+DIBLIMIT AfxDibLimitPassed(const BYTE* pInfo, size_t cbInfo)
+{
+    Layout layout;
+    if (!ReadLayout(pInfo, cbInfo, layout))
+        return DIBLIMIT::none;
+    if (!FitsBound(layout, DecodedBitsPerIndex(layout)))
+        return DIBLIMIT::decodedBytes;
+    if (layout.nWidth > DIB_MAX_SIDE || layout.nHeight > DIB_MAX_SIDE)
+        return DIBLIMIT::side;
+    return DIBLIMIT::none;
 }
 
 BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)

@@ -13,6 +13,17 @@
 // an A4 page at 600 dpi in true colour takes about 100 MB, so no real form
 // comes near; a header claiming more is refused before anything is allocated.
 inline constexpr size_t DIB_MAX_DECODED_BYTES = size_t{128} << 20;
+// The longest side, in pixels, of a picture that every device can draw: a PDF
+// image holds no more.
+inline constexpr size_t DIB_MAX_SIDE = size_t{1} << 20;
+
+// The bound a picture goes past, told from its info block alone before any
+// pixel is read: its decoded rows would take more than DIB_MAX_DECODED_BYTES
+// (AfxDecodeDib refuses it), or a side is longer than DIB_MAX_SIDE (no PDF
+// can show it). `none` for a picture within both, and for a block that
+// describes no picture at all (the decoder refuses that for what it is).
+enum class DIBLIMIT { none, decodedBytes, side };
+DIBLIMIT AfxDibLimitPassed(const BYTE* pInfo, size_t cbInfo);
 
 struct DECODEDDIB {
     int nWidth = 0;  // pixels

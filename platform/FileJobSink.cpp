@@ -7,17 +7,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "FileDescriptor.h"
+#include "PrinterNames.h"
 #include "SystemError.h"
 
 namespace {
 
 class CFileJobSink final : public CJobSink {
 public:
-    explicit CFileJobSink(std::string strFinal) : m_strFinal(std::move(strFinal)) {}
+    CFileJobSink(std::string strFinal, int nCopies) : m_strFinal(std::move(strFinal)), m_nCopies(nCopies) {}
     ~CFileJobSink() override { Abort(); }
     CFileJobSink(const CFileJobSink&) = delete;
     CFileJobSink& operator=(const CFileJobSink&) = delete;
@@ -26,6 +29,10 @@ public:
     BOOL Write(const void* pData, size_t nBytes) override;
     BOOL Finish() override;
     void Abort() override;
+    std::string Receipt() const override;
+    // No printer makes copies of a file: they are written into it.
+    int DocumentCopies() const override { return m_nCopies; }
+    void PageWritten(int nPage) override { m_nPages = nPage; }
 
 private:
     BOOL Fail(const char* pszWhat, int nErrno);
@@ -34,6 +41,9 @@ private:
 
     std::string m_strFinal;
     std::string m_strTemp;
+    int m_nCopies;
+    int m_nPages = 0; // of one copy
+    BOOL m_bFinished = FALSE;
     int m_fd = -1;
     // What every call tells once the job has ended: why it failed, or that it
     // was finished or abandoned.
@@ -103,7 +113,22 @@ BOOL CFileJobSink::Finish()
         ::close(dir);
     }
     m_strFailure = "The PDF file has already been written: " + m_strFinal;
+    m_bFinished = TRUE;
     return TRUE;
+}
+
+// Where the PDF is, as a user can find it from anywhere, and what it holds.
+std::string CFileJobSink::Receipt() const
+{
+    if (!m_bFinished)
+        return {};
+    std::error_code error;
+    std::string strPath = std::filesystem::absolute(m_strFinal, error).lexically_normal().string();
+    if (error)
+        strPath = m_strFinal;
+    const long long nPages = static_cast<long long>(m_nPages) * m_nCopies;
+    return std::string(LUMO_PDF_PRINTER) + ": " + strPath + " (" + std::to_string(nPages) +
+           (nPages == 1 ? " page)" : " pages)");
 }
 
 void CFileJobSink::Abort()
@@ -142,13 +167,14 @@ void CFileJobSink::Discard()
 
 } // namespace
 
-std::unique_ptr<CJobSink> AfxOpenFileJobSink(const std::string& strOutput)
+std::unique_ptr<CJobSink> AfxOpenFileJobSink(const JOBSETTINGS& job)
 {
-    if (strOutput.empty()) {
+    if (job.strOutput.empty()) {
         AfxSetLastError(ERROR_INVALID_PARAMETER, "The PDF printer needs a file to write.");
         return nullptr;
     }
-    auto sink = std::make_unique<CFileJobSink>(strOutput);
+    const int nCopies = (job.dm.dmFields & DM_COPIES) && job.dm.dmCopies >= 1 ? job.dm.dmCopies : 1;
+    auto sink = std::make_unique<CFileJobSink>(job.strOutput, nCopies);
     if (!sink->Create())
         return nullptr;
     return sink;

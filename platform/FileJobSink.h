@@ -9,6 +9,9 @@
 
 #include "JobSink.h"
 
-// Opens the temporary file for the PDF strOutput; null, with the last error
-// set, when there is no output path or the file cannot be made.
-std::unique_ptr<CJobSink> AfxOpenFileJobSink(const std::string& strOutput);
+// Opens the temporary file for the job's PDF (job.strOutput), which holds
+// the job's copies (job.dm), collated; null, with the last error set, when
+// there is no output path or the file cannot be made. Once finished, its
+// receipt says where the PDF is and how many pages it holds
+// ("Lumo PDF: /srv/rep/bolla.txt.pdf (2 pages)").
+std::unique_ptr<CJobSink> AfxOpenFileJobSink(const JOBSETTINGS& job);

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "PdfFont.h"
+
 struct CFontFace::HarfBuzz {
     hb_face_t* pFace = nullptr;
     hb_font_t* pFont = nullptr;
@@ -98,6 +100,7 @@ std::unique_ptr<CFontFace> CFontFace::Load(const std::string& strFile, int nInde
     hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_UNDERLINE_SIZE, &thickness);
     face->m_nUnderlinePosition = underline < 0 ? -underline : static_cast<int>(upem) / 10;
     face->m_nUnderlineThickness = thickness > 0 ? thickness : static_cast<int>(upem) / 20;
+    face->m_bEmbeddable = CPdfFont::CanEmbed(face->m_pHb->pFace);
 
     // The advance of a monospaced face is that of any of its characters:
     // "M" as the reference, as the screen and the printer both measure it.
@@ -138,27 +141,53 @@ const CFontFace* CFontFace::Match(const std::string& strName, int nWeight, bool 
     if (const auto it = matches.find(key); it != matches.end())
         return it->second;
 
-    const CFontFace* pFound = nullptr;
-    for (const std::string& family : {strName, std::string("monospace")}) {
-        FcPattern* pattern = MakePattern(family, nWeight, bItalic);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
-        if (!match)
-            continue;
-        const std::string file = PatternString(match, FC_FILE);
-        const int index = PatternInt(match, FC_INDEX, 0);
-        const std::string familyName = PatternString(match, FC_FAMILY);
-        const std::string style = PatternString(match, FC_STYLE);
-        FcPatternDestroy(match);
+    // The face of a font fontconfig names, each file loaded once.
+    auto faceOf = [](FcPattern* font) -> const CFontFace* {
+        const std::string file = PatternString(font, FC_FILE);
+        const int index = PatternInt(font, FC_INDEX, 0);
         auto& slot = Files()[{file, index}];
         if (!slot)
-            slot = Load(file, index, familyName, style);
-        // A proportional face would move every column: only a monospaced one will do.
-        if (slot && (slot->FixedPitch() || family == "monospace")) {
-            pFound = slot.get();
-            break;
+            slot = Load(file, index, PatternString(font, FC_FAMILY), PatternString(font, FC_STYLE));
+        return slot.get();
+    };
+
+    // The face asked for, if it keeps every column (a proportional face
+    // would move them) and a PDF can hold it (else nothing would print).
+    const CFontFace* pFound = nullptr;
+    FcResult result = FcResultNoMatch;
+    FcPattern* pattern = MakePattern(strName, nWeight, bItalic);
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        const CFontFace* pFace = faceOf(match);
+        if (pFace && pFace->FixedPitch() && pFace->Embeddable())
+            pFound = pFace;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+
+    // Else the monospaced faces in fontconfig's order of preference: the
+    // first that a PDF can hold, a proportional one only when no monospaced
+    // one can be held, and one that none can hold only when there is no other.
+    if (!pFound) {
+        const CFontFace* pEmbeddable = nullptr;
+        const CFontFace* pAny = nullptr;
+        pattern = MakePattern("monospace", nWeight, bItalic);
+        FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        for (int i = 0; fonts && i < fonts->nfont && !pFound; ++i) {
+            const CFontFace* pFace = faceOf(fonts->fonts[i]);
+            if (!pFace)
+                continue;
+            if (pFace->Embeddable() && pFace->FixedPitch())
+                pFound = pFace;
+            if (!pEmbeddable && pFace->Embeddable())
+                pEmbeddable = pFace;
+            if (!pAny)
+                pAny = pFace;
         }
+        if (fonts)
+            FcFontSetDestroy(fonts);
+        FcPatternDestroy(pattern);
+        if (!pFound)
+            pFound = pEmbeddable ? pEmbeddable : pAny;
     }
     matches.emplace(key, pFound);
     return pFound;
@@ -190,7 +219,7 @@ const CFontFace& CFontFace::ForChar(char32_t ch, int nWeight, bool bItalic) cons
         auto& slot = Files()[{file, index}];
         if (!slot)
             slot = Load(file, index, PatternString(font, FC_FAMILY), PatternString(font, FC_STYLE));
-        if (slot && slot->Glyph(ch) != 0)
+        if (slot && slot->Glyph(ch) != 0 && slot->Embeddable())
             pFound = slot.get();
     }
     if (fonts)

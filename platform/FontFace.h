@@ -30,6 +30,8 @@ public:
     int UnderlinePosition() const { return m_nUnderlinePosition; } // below the baseline: positive
     int UnderlineThickness() const { return m_nUnderlineThickness; }
     bool FixedPitch() const { return m_bFixedPitch; }
+    // Whether a printer's PDF can hold the face (TrueType or CFF outlines).
+    bool Embeddable() const { return m_bEmbeddable; }
 
     // The glyph that shows a character; 0 when the face has none.
     unsigned Glyph(char32_t ch) const;
@@ -38,12 +40,16 @@ public:
     int GlyphAdvance(unsigned nGlyph) const;
 
     // The face fontconfig gives for this name, weight (100 to 900) and slant.
-    // A face it cannot find, or a proportional one in its place, gives way to
-    // a monospaced face, so that every character keeps its cell. Null only
-    // when the machine has no usable font at all.
+    // A face it cannot find, a proportional one in its place, or one that a
+    // PDF cannot hold (bitmaps alone, CFF2) gives way to a monospaced face,
+    // so that every character keeps its cell and is printed as it is shown.
+    // A face no PDF can hold is given only when the machine has no other
+    // (printing then fails with a message); null only when it has no usable
+    // font at all.
     static const CFontFace* Match(const std::string& strName, int nWeight, bool bItalic);
     // A face for a character this one lacks (box drawing, say): a monospaced
-    // face of this weight and slant that has it, else this face.
+    // face of this weight and slant that has it and that a PDF can hold,
+    // else this face.
     const CFontFace& ForChar(char32_t ch, int nWeight, bool bItalic) const;
 
 private:
@@ -64,6 +70,7 @@ private:
     int m_nUnderlinePosition = 0;
     int m_nUnderlineThickness = 0;
     bool m_bFixedPitch = true;
+    bool m_bEmbeddable = false;
     unsigned m_nBlank = 0;
     std::unique_ptr<HarfBuzz> m_pHb;
 };

@@ -11,7 +11,7 @@ std::unique_ptr<CJobSink> AfxOpenJobSink(const JOBSETTINGS& job)
     if (AfxIsPdfPrinter(job.strPrinter)) {
         if (const FILTERJOB* pFilter = AfxGetFilterJob())
             return AfxOpenFilterJobSink(pFilter->fdOutput, job);
-        return AfxOpenFileJobSink(job.strOutput);
+        return AfxOpenFileJobSink(job);
     }
     return AfxOpenCupsJobSink(job);
 }

@@ -23,8 +23,10 @@ public:
     virtual BOOL Finish() = 0;
     // Abandons the job: nothing is left behind, a CUPS job is cancelled.
     virtual void Abort() = 0;
-    // What a user is told once the job is queued, as lp says it ("request id
-    // is q1-42 (1 file(s))"); empty for a file, and for a job not queued.
+    // What a user is told once the job is done, as lp says it: the request
+    // id of a queued job ("request id is q1-42 (1 file(s))"), the place of a
+    // PDF file ("Lumo PDF: /srv/rep/bolla.txt.pdf (2 pages)"); empty for a
+    // job not done, and where nothing is to be told.
     virtual std::string Receipt() const { return {}; }
     // How many times the document is to be written into the job: 1 where the
     // copies are the printer's to make, more where what is written is all

@@ -30,6 +30,8 @@ constexpr double UNITS_PER_HMM = DEVICE_DPI / 2540.0; // per hundredth of a mill
 constexpr double SAME_POSITION = 0.01; // device units
 // Blank columns a text run is carried across, rather than started anew.
 constexpr double MAX_BLANK_COLUMNS = 256;
+// A form is refused before it is drawn when no PDF image could hold it.
+static_assert(DIB_MAX_SIDE <= static_cast<size_t>(PDF_MAX_IMAGE_SIDE));
 
 struct MARGINS {
     double left = 0, top = 0, right = 0, bottom = 0; // hundredths of a millimetre
@@ -122,6 +124,7 @@ public:
         }
         m_fonts.clear();
         m_images.clear();
+        m_strLostText.clear();
         return 1;
     }
 
@@ -139,6 +142,11 @@ public:
             return -1;
         Flush();
         m_bInPage = FALSE;
+        // Text that could not be written is a page that cannot be printed.
+        if (!m_strLostText.empty()) {
+            AfxSetLastError(ERROR_PRINT_SYSTEM, m_strLostText);
+            return -1;
+        }
         if (!m_pWriter->EndPage())
             return -1;
         m_pSink->PageWritten(++m_nPagesWritten);
@@ -285,6 +293,12 @@ private:
         if (nFont >= 0)
             m_pWriter->ShowGlyphs(nFont, m_text.emSize * POINTS_PER_UNIT, m_text.hScale * 100.0, X(m_text.x),
                                   Y(m_text.baseline), m_text.glyphs.data(), m_text.glyphs.size(), m_text.color);
+        else if (m_strLostText.empty() && !m_pWriter->Failed())
+            m_strLostText = "The font " + m_text.pFace->Family() + " (" + m_text.pFace->File() +
+                            ") cannot be put into the PDF: " +
+                            (m_text.pFace->Embeddable() ? "its file cannot be read."
+                                                        : "it has no TrueType or CFF outlines, and no monospaced "
+                                                          "font of this machine has.");
         m_text.glyphs.clear();
     }
 
@@ -414,6 +428,8 @@ private:
     std::unique_ptr<CPdfWriter> m_pWriter;
     BOOL m_bInPage = FALSE;
     std::string m_strReceipt;
+    // Why text of the page could not be written; empty while all could.
+    std::string m_strLostText;
     std::vector<std::pair<const CFontFace*, int>> m_fonts;
     std::vector<EMBEDDED> m_images;
     PendingText m_text;

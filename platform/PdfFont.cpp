@@ -103,18 +103,19 @@ std::unique_ptr<CPdfFont> CPdfFont::Load(const std::string& strFile, int nFaceIn
     const unsigned upem = hb_face_get_upem(font->m_pFace);
     if (nGlyphs == 0 || nGlyphs > 0x10000 || upem == 0)
         return nullptr;
-    if (HasTable(font->m_pFace, "glyf") && HasTable(font->m_pFace, "loca"))
-        font->m_bCff = FALSE;
-    else if (HasTable(font->m_pFace, "CFF "))
-        font->m_bCff = TRUE;
-    else
-        return nullptr; // CFF2, bitmap-only or not a font
-    if (!HasTable(font->m_pFace, "hmtx") || !HasTable(font->m_pFace, "head"))
+    if (!CanEmbed(font->m_pFace))
         return nullptr;
+    font->m_bCff = !(HasTable(font->m_pFace, "glyf") && HasTable(font->m_pFace, "loca"));
     font->m_emScale = 1000.0 / upem;
     font->m_used.assign(nGlyphs, 0);
     font->m_text.assign(nGlyphs, 0);
     return font;
+}
+
+BOOL CPdfFont::CanEmbed(hb_face_t* pFace)
+{
+    const BOOL bOutlines = (HasTable(pFace, "glyf") && HasTable(pFace, "loca")) || HasTable(pFace, "CFF ");
+    return bOutlines && HasTable(pFace, "hmtx") && HasTable(pFace, "head");
 }
 
 CPdfFont::~CPdfFont()

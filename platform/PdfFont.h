@@ -28,6 +28,9 @@ public:
     // Null when the file cannot be read, has no such face, or its outlines
     // are neither TrueType nor CFF.
     static std::unique_ptr<CPdfFont> Load(const std::string& strFile, int nFaceIndex);
+    // Whether a face can be embedded: TrueType or CFF outlines (not CFF2,
+    // not bitmaps alone) and the tables its widths and box come from.
+    static BOOL CanEmbed(hb_face_t* pFace);
     ~CPdfFont();
     CPdfFont(const CPdfFont&) = delete;
     CPdfFont& operator=(const CPdfFont&) = delete;

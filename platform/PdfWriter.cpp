@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "PdfFont.h"
+#include "SystemError.h"
 
 namespace {
 
@@ -142,6 +143,12 @@ std::string DateString(time_t t)
     return buf;
 }
 
+// Why zlib failed, in its own words when it has them.
+std::string CompressionFailure(const z_stream& z)
+{
+    return std::string("compression failed") + (z.msg ? std::string(": ") + z.msg : std::string());
+}
+
 } // namespace
 
 CPdfWriter::CPdfWriter(CJobSink& sink) : m_sink(sink) {}
@@ -152,8 +159,12 @@ CPdfWriter::~CPdfWriter()
         deflateEnd(m_pZ.get());
 }
 
-void CPdfWriter::Fail()
+void CPdfWriter::Fail(const std::string& strReason)
 {
+    // The sink has said why its write failed; every other failure is the
+    // writer's own to tell.
+    if (!strReason.empty())
+        AfxSetLastError(ERROR_PRINT_SYSTEM, "The PDF could not be written: " + strReason);
     m_bFailed = TRUE;
     m_bInPage = FALSE;
     m_content.Release();
@@ -180,7 +191,7 @@ void CPdfWriter::Flush()
     if (m_bFailed || m_out.Size() == 0)
         return;
     if (!m_sink.Write(m_out.Data(), m_out.Size())) {
-        Fail();
+        Fail({});
         return;
     }
     m_nWritten += m_out.Size();
@@ -224,12 +235,12 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
     if (m_bFailed)
         return;
     if (deflateReset(m_pZ.get()) != Z_OK) {
-        Fail();
+        Fail(CompressionFailure(*m_pZ));
         return;
     }
     if (nLevel != m_nZLevel) {
         if (deflateParams(m_pZ.get(), nLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-            Fail();
+            Fail(CompressionFailure(*m_pZ));
             return;
         }
         m_nZLevel = nLevel;
@@ -244,17 +255,17 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
     const size_t nStart = m_out.Size();
     for (size_t row = 0; row < nRows; ++row) {
         if (!Deflate(pRows + row * nStride, nRowBytes, row + 1 == nRows ? Z_FINISH : Z_NO_FLUSH)) {
-            Fail();
+            Fail(CompressionFailure(*m_pZ));
             return;
         }
     }
     if (nRows == 0 && !Deflate(nullptr, 0, Z_FINISH)) {
-        Fail();
+        Fail(CompressionFailure(*m_pZ));
         return;
     }
     const size_t nLength = m_out.Size() - nStart;
     if (nLength > 9999999999ull) {
-        Fail();
+        Fail("a stream of " + std::to_string(nLength) + " bytes is longer than its length field can say");
         return;
     }
     PdfFormatInt(m_out.Data() + nLengthAt, static_cast<long long>(nLength));
@@ -268,8 +279,9 @@ BOOL CPdfWriter::Begin(const PDFINFO& info)
     m_bBegun = TRUE;
     m_pZ = std::make_unique<z_stream>();
     if (deflateInit(m_pZ.get(), kOnceLevel) != Z_OK) {
+        const std::string strReason = CompressionFailure(*m_pZ);
         m_pZ.reset();
-        Fail();
+        Fail(strReason);
         return FALSE;
     }
     m_nZLevel = kOnceLevel;
@@ -325,7 +337,7 @@ int CPdfWriter::AddImage(const PDFIMAGE& image)
         return -1;
     const int bpc = image.nBitsPerComponent;
     const int nComponents = image.space == PDFIMAGE::rgb ? 3 : 1;
-    if (image.nWidth <= 0 || image.nHeight <= 0 || image.nWidth > (1 << 20) || image.nHeight > (1 << 20) ||
+    if (image.nWidth <= 0 || image.nHeight <= 0 || image.nWidth > PDF_MAX_IMAGE_SIDE || image.nHeight > PDF_MAX_IMAGE_SIDE ||
         !(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8) || !image.pRows)
         return -1;
     const size_t nRowBytes = (static_cast<size_t>(image.nWidth) * static_cast<size_t>(bpc * nComponents) + 7) / 8;
@@ -545,7 +557,7 @@ void CPdfWriter::WriteFonts(std::string& resources)
             continue;
         const std::string program = font.Subset();
         if (program.empty()) {
-            Fail();
+            Fail("the subset of the font " + font.File() + " could not be made");
             return;
         }
         const int nType0 = NewObject(), nCid = NewObject(), nDescriptor = NewObject(), nFile = NewObject(),
@@ -638,7 +650,7 @@ BOOL CPdfWriter::End()
 
     const std::uint64_t nXref = m_nWritten + m_out.Size();
     if (nXref > 9999999999ull) { // past what the table's offsets can say
-        Fail();
+        Fail("the file passes the 10 GB that its cross-reference table can address");
         return FALSE;
     }
     m_out.Append("xref\n0 ");

@@ -10,7 +10,8 @@
 // their own.
 //
 // A failed write into the sink makes the writer fail for good: every later
-// call does nothing and End returns FALSE (the sink's last error tells why).
+// call does nothing and End returns FALSE. The last error tells why: the
+// sink's own, or the writer's ("The PDF could not be written: ...").
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,9 @@ struct PDFINFO {
     std::string strProducer = "Lumo";
     time_t creation = 0;   // 0: now
 };
+
+// The longest side, in pixels, of an image the writer takes.
+inline constexpr int PDF_MAX_IMAGE_SIDE = 1 << 20;
 
 // An image written once per job and drawn by reference.
 struct PDFIMAGE {
@@ -116,7 +120,8 @@ private:
     BOOL Deflate(const void* pData, size_t nBytes, int nFlush);
     void Flush();
     void WriteFonts(std::string& resources);
-    void Fail();
+    // The writer fails for good; strReason, when given, is the last error's text.
+    void Fail(const std::string& strReason);
 
     void SetFill(COLORREF color);
     void SetStroke(COLORREF color);

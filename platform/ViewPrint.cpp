@@ -25,13 +25,22 @@ namespace {
 // The document title a job carries: at most 31 characters.
 constexpr int MAX_DOC_NAME = 31;
 
-// The system's text for the last error, when it has one.
+// The system's text for the last error, when there is one.
 CString LastErrorText()
 {
+    if (GetLastError() == ERROR_SUCCESS)
+        return CString();
     char szText[300] = "";
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, szText, sizeof szText,
                    nullptr);
     return szText;
+}
+
+// "Could not start print job." with its cause after it, in the same box.
+CString StartFailureText(const CString& strReason)
+{
+    const CString strText = AfxLoadString(AFX_IDP_FAILED_TO_START_PRINT);
+    return strReason.IsEmpty() ? strText : strText + " " + strReason;
 }
 
 UINT Clamp(UINT nPage, UINT nMin, UINT nMax)
@@ -75,7 +84,7 @@ void CView::OnFilePrint()
             printInfo.m_pPD->m_pd.hDC =
                 CreateDCA(pCmdInfo->m_strDriverName, pCmdInfo->m_strPrinterName, pCmdInfo->m_strPortName, nullptr);
             if (!printInfo.m_pPD->m_pd.hDC) {
-                AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+                AfxMessageBox(StartFailureText(LastErrorText()));
                 return;
             }
         }
@@ -85,12 +94,8 @@ void CView::OnFilePrint()
     if (!OnPreparePrinting(&printInfo)) {
         // A job the run was started for and did not print is a failure, and
         // one that nothing has explained yet is said to be one.
-        if (printInfo.m_bDirect && !bFailedBefore && !AfxFailureRecorded()) {
-            const CString strReason = LastErrorText();
-            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
-            if (!strReason.IsEmpty())
-                AfxWriteWarning(strReason);
-        }
+        if (printInfo.m_bDirect && !bFailedBefore && !AfxFailureRecorded())
+            AfxMessageBox(StartFailureText(LastErrorText()));
         if (printInfo.m_bDirect)
             AfxRecordFailure();
         return;
@@ -120,9 +125,7 @@ void CView::OnFilePrint()
         if (bQuitting) {
             AfxRecordFailure();
         } else {
-            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
-            if (!strReason.IsEmpty())
-                AfxWriteWarning(strReason);
+            AfxMessageBox(StartFailureText(strReason));
         }
         return;
     }
@@ -166,7 +169,7 @@ void CView::OnFilePrint()
         bError = bPrinterError = TRUE;
         strPrinterError = LastErrorText();
     }
-    // A batch job queued on a print server is told as lp tells it.
+    // A batch job is told as lp tells it: where it went.
     if (!bError && printInfo.m_bDirect)
         if (const DeviceContext* pDevice = AfxFindDC(dcPrint.m_hDC); pDevice && !pDevice->Receipt().empty())
             std::fprintf(stderr, "%s\n", pDevice->Receipt().c_str());

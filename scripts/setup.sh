@@ -8,6 +8,8 @@ PACKAGES=(
   qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
   libfontconfig-dev libharfbuzz-dev zlib1g-dev
   fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
+  # a face with bitmaps alone, which no PDF can hold: the font fallback's test
+  fonts-terminus-otb
   # fuzzing: clang with libFuzzer, qpdf's library for checking PDFs, valgrind
   clang libclang-rt-14-dev libqpdf-dev valgrind
   # the Debian package and its checks

@@ -1,9 +1,18 @@
 // Helpers of the tests that run lumo under load and faults: reports whose
 // every line says which report and page it belongs to, the files a run leaves
-// in a folder, and what a PDF holds.
+// in a folder, what a PDF holds, and a small disk of the test's own to fill.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -71,3 +80,54 @@ inline std::string PdfText(const std::string& strPdf, const std::string& strPage
             text += ch;
     return text;
 }
+
+// A file system of the test's own, 1 MiB of memory (tmpfs), mounted on a
+// folder and unmounted when the object goes. Mounting needs root.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::string strPath) : m_strPath(std::move(strPath))
+    {
+        std::filesystem::create_directory(m_strPath);
+        m_bMounted = ::mount("lumo-test", m_strPath.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
+        m_nErrno = errno;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            ::umount2(m_strPath.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return m_bMounted; }
+    std::string Why() const { return std::strerror(m_nErrno); }
+    const std::string& Path() const { return m_strPath; }
+
+    // Fills the disk with one file, then gives back nFreeBytes of it.
+    void FillLeaving(off_t nFreeBytes) const
+    {
+        const int fd = ::open((m_strPath + "/riempitivo").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(64 * 1024, 'x');
+        off_t nWritten = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, block.data(), block.size());
+            if (n <= 0)
+                break;
+            nWritten += n;
+        }
+        ASSERT_EQ(errno, ENOSPC);
+        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(nWritten - nFreeBytes, 0)), 0);
+        ::close(fd);
+    }
+    unsigned long long FreeBytes() const
+    {
+        struct statvfs st {};
+        return ::statvfs(m_strPath.c_str(), &st) == 0 ? st.f_bavail * st.f_frsize : 0;
+    }
+
+private:
+    std::string m_strPath;
+    bool m_bMounted = false;
+    int m_nErrno = 0;
+};

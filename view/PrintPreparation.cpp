@@ -21,10 +21,11 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
     // The text is opened once and stays open.
     const BOOL bOpening = !m_bTextOpen;
     if (!m_bTextOpen) {
-        const BOOL bOpened = m_fileText.Open(m_strTextPath, CFile::modeRead);
+        CFileException error;
+        const BOOL bOpened = m_fileText.Open(m_strTextPath, CFile::modeRead, &error);
         m_bTextOpen = TRUE;
         if (!bOpened) {
-            AfxMessageBox("apertura file fallita: " + m_strTextPath);
+            AfxMessageBox("apertura file fallita: " + m_strTextPath + ": " + error.GetErrorMessage());
             PostQuitMessage(QUIT_FAILURE);
             return FALSE;
         }

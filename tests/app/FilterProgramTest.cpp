@@ -11,6 +11,7 @@
 
 #include "PdfReadBack.h"
 #include "TestSupport.h"
+#include "dib/BmpWriter.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOut
         ASSERT_EQ(result.nStatus, 0) << i << ": " << result.strError;
         EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
         EXPECT_NE(result.strError.find("PAGE: 1 1\nPAGE: 2 1\n"), std::string::npos) << result.strError;
+        // The PDF is on standard output: no receipt says where a file went.
+        EXPECT_EQ(result.strError.find("Lumo PDF:"), std::string::npos) << result.strError;
         const std::string pdf = Output();
         ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u) << i; // nothing else before it on standard output
         EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
@@ -153,6 +156,47 @@ TEST_F(FilterProgramTest, PagesFollowTheSheetAndWideLinesAreAnInfoLine)
         EXPECT_EQ(ReportField(info, "Pages"), std::to_string(c.nPages));
         const std::string pdfText = CommandOutput("pdftotext " + Quoted(dir.Path() + "/out.pdf") + " -");
         EXPECT_NE(pdfText.find("RIGA 250"), std::string::npos);
+    }
+}
+
+// A form the filter cannot draw, as any form it cannot read, is an ERROR
+// line naming it and why, and the job's status says it failed; the text is
+// printed all the same.
+TEST_F(FilterProgramTest, FormThatCannotBeDrawnIsAnErrorLine)
+{
+    struct Case {
+        const char* pszForm;
+        std::string bytes;
+        std::string strReason;
+    };
+    // Run-length forms whose stream ends at once: a few bytes for any size.
+    auto emptyRunLength = [](LONG width, LONG height) {
+        bmp::Fields f = bmp::Of(width, height, 8, BI_RLE8, 2);
+        f.image = std::string("\0\1", 2);
+        return bmp::Make(f).bytes;
+    };
+    const Case cases[] = {
+        {"grande.bmp", emptyRunLength(65536, 2049),
+         "bitmap troppo grande: {}: 65536 x 2049 pixel, oltre il limite di 128 MB di immagine decodificata"},
+        {"largo.bmp", emptyRunLength(3000000, 1),
+         "bitmap troppo grande: {}: 3000000 x 1 pixel, oltre il limite di 1048576 pixel per lato"},
+        {"testo.bmp", "Questo non e' un bitmap, solo testo.\r\n",
+         "Invalid bitmap file: {}: non è un file BMP (non comincia con \"BM\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszForm);
+        const std::string path = forms + "/" + c.pszForm;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(
+            {"9", "anna", "t", "1", "lumo-options=\"1 P couriernew n n 1006 " + std::string(c.pszForm) + "\"",
+             "report.txt"},
+            "> out.pdf");
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        std::string reason = c.strReason;
+        reason.replace(reason.find("{}"), 2, std::filesystem::canonical(path).string());
+        EXPECT_NE(result.strError.find("ERROR: Lumo: " + reason + "\n"), std::string::npos) << result.strError;
+        EXPECT_EQ(ReportField(CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf")), "Pages"), "2");
     }
 }
 

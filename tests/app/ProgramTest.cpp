@@ -57,6 +57,17 @@ PdfFacts ReadPdf(const std::string& path)
     return facts;
 }
 
+// One page's text, laid out, each run of blanks one blank.
+std::string PageText(const std::string& path, int nPage)
+{
+    const std::string n = std::to_string(nPage);
+    std::string text;
+    for (const char ch : CommandOutput("pdftotext -layout -f " + n + " -l " + n + " " + Quoted(path) + " - 2>/dev/null"))
+        if (ch != ' ' || text.empty() || text.back() != ' ')
+            text += ch;
+    return text;
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     ProgramResult Run(const std::vector<std::string>& args, int nSeconds = 60)
@@ -83,11 +94,12 @@ TEST_F(ProgramTest, BatchPrintWritesThePdfBesideTheText)
     struct Case {
         std::vector<std::string> options;
         std::string strSize;
+        int nPages; // the copies are in the PDF
     };
     const Case cases[] = {
-        {{}, "595.276 x 841.89"},
-        {{"1", "P", "couriernew", "b", "n", "1006"}, "595.276 x 841.89"},
-        {{"2", "L", "courier", "n", "i", "1208"}, "841.89 x 595.276"},
+        {{}, "595.276 x 841.89", 3},
+        {{"1", "P", "couriernew", "b", "n", "1006"}, "595.276 x 841.89", 3},
+        {{"2", "L", "courier", "n", "i", "1208"}, "841.89 x 595.276", 6},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"/p", "bolla.txt"};
@@ -95,13 +107,51 @@ TEST_F(ProgramTest, BatchPrintWritesThePdfBesideTheText)
         const ProgramResult result = Run(args);
         EXPECT_EQ(result.nStatus, 0) << result.strError;
         const PdfFacts pdf = ReadPdf(text + ".pdf");
-        EXPECT_EQ(pdf.nPages, 3);
+        EXPECT_EQ(pdf.nPages, c.nPages);
         EXPECT_EQ(pdf.strSize, c.strSize);
         EXPECT_NE(pdf.strText.find("BOLLA DI ACCOMPAGNAMENTO"), std::string::npos);
         EXPECT_NE(pdf.strText.find("Pagina 3"), std::string::npos);
         EXPECT_EQ(Files(), (std::vector<std::string>{"bolla.txt", "bolla.txt.pdf"}));
         // Standard error is no terminal here: no progress line.
         EXPECT_EQ(result.strError.find("printing page"), std::string::npos) << result.strError;
+    }
+}
+
+// A batch job into "Lumo PDF" says where the PDF went, one line as lp says
+// its request id: the absolute path and the pages the file holds.
+TEST_F(ProgramTest, BatchPrintSaysWhereThePdfWent)
+{
+    dir.Write("una.txt", "UNA PAGINA\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string strLine;
+    };
+    const Case cases[] = {
+        {{"/p", "bolla.txt"}, "Lumo PDF: " + text + ".pdf (3 pages)\n"},
+        {{"/p", "una.txt"}, "Lumo PDF: " + dir.Path() + "/una.txt.pdf (1 page)\n"},
+        {{"/p", "bolla.txt", "2"}, "Lumo PDF: " + text + ".pdf (6 pages)\n"},
+        {{"/pt", "bolla.txt", "Lumo PDF", "driver", "port"}, "Lumo PDF: " + text + ".pdf (3 pages)\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Run(c.args);
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        // That line first, and nothing else of Lumo's.
+        EXPECT_EQ(result.strError.substr(0, c.strLine.size()), c.strLine) << result.strError;
+        EXPECT_EQ(result.strError.find("Lumo", c.strLine.size()), std::string::npos) << result.strError;
+    }
+}
+
+// Copies for "Lumo PDF" are pages of the PDF, collated: 1, 2, 3, 1, 2, 3.
+TEST_F(ProgramTest, CopiesAreCollatedInsideThePdf)
+{
+    const ProgramResult result = Run({"/p", "bolla.txt", "2", "P"});
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    const std::string pdf = text + ".pdf";
+    ASSERT_EQ(ReadPdf(pdf).nPages, 6);
+    const char* const firstLines[] = {"BOLLA DI ACCOMPAGNAMENTO", "Pagina 2", "Pagina 3"};
+    for (int nPage = 1; nPage <= 6; ++nPage) {
+        const std::string page = PageText(pdf, nPage);
+        EXPECT_NE(page.find(firstLines[(nPage - 1) % 3]), std::string::npos) << "page " << nPage << ": " << page;
     }
 }
 

@@ -265,6 +265,14 @@ TEST(DibDecoderTest, VeryWideRunLengthPictureDecodesWhite)
     EXPECT_EQ(second.rows, first.rows);
 }
 
+// The wide fixture made as wide as a form may be drawn: DIB_MAX_SIDE pixels.
+std::string WidestRle()
+{
+    std::string bytes = Hex(kWideRle);
+    bmp::Patch32(bytes, 18, static_cast<unsigned long>(DIB_MAX_SIDE));
+    return bytes;
+}
+
 // Both fixtures through the whole drawing path: read as a file, drawn 1:1
 // and stretched onto a canvas.
 TEST(DibDecoderTest, FixturesDrawWithoutReadingPastAnything)
@@ -272,17 +280,17 @@ TEST(DibDecoderTest, FixturesDrawWithoutReadingPastAnything)
     MessageLog log;
     TempDir dir;
     struct Drawn {
-        const char* hex;
+        std::string bytes;
         CSize extent;
         std::vector<QColor> expected; // the first pixels of the top row
     };
     const std::vector<Drawn> drawn = {
-        {kIndexPastTable, CSize(4, 1), {Qt::black, Qt::white, Qt::white, Qt::white}},
-        {kWideRle, CSize(30, 1), std::vector<QColor>(30, Qt::white)},
+        {Hex(kIndexPastTable), CSize(4, 1), {Qt::black, Qt::white, Qt::white, Qt::white}},
+        {WidestRle(), CSize(30, 1), std::vector<QColor>(30, Qt::white)},
     };
     for (const Drawn& d : drawn) {
         CFile in;
-        ASSERT_TRUE(in.Open(dir.Write("form.bmp", Hex(d.hex)).c_str(), CFile::modeRead));
+        ASSERT_TRUE(in.Open(dir.Write("form.bmp", d.bytes).c_str(), CFile::modeRead));
         CDib dib;
         ASSERT_TRUE(dib.ReadBmp(&in));
         QImage canvas(QSize(40, 4), QImage::Format_RGB32);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -208,12 +210,29 @@ INSTANTIATE_TEST_SUITE_P(Dib, GoodFileTest, ::testing::ValuesIn(GoodCases()),
 struct BadCase {
     const char* name;
     std::string bytes;
-    const char* message;
+    const char* message; // the message's first words: the path and the reason follow
+    const char* reason = ""; // what the reason names, when a row shows it
 };
 
 constexpr const char* kInvalid = "Invalid bitmap file";
 constexpr const char* kReadError = "Read error 1";
 constexpr const char* kShortHeader = "read error 1";
+constexpr const char* kTooLarge = "bitmap troppo grande";
+
+// A message's first words: what comes before the file it names.
+std::string FirstWords(const std::string& text)
+{
+    return text.substr(0, text.find(": "));
+}
+
+// A run-length picture of this size whose stream ends at once: a few bytes
+// of file for any number of pixels.
+std::string EmptyRunLength(LONG width, LONG height)
+{
+    bmp::Fields f = bmp::Of(width, height, 8, BI_RLE8, 2);
+    f.image = std::string("\0\1", 2);
+    return bmp::Make(f).bytes;
+}
 
 std::string Bytes(std::function<void(bmp::Fields&)> change, std::function<void(std::string&)> patch = nullptr)
 {
@@ -307,6 +326,13 @@ std::vector<BadCase> BadCases()
         {"CutInInfoHeader", rgb24.substr(0, 30), kReadError},
         {"CutInColourTable", Bytes([](Fields& f) { f.bitCount = 8; }).substr(0, 54 + 500), kReadError},
         {"OffBitsBeyondFile", Bytes(None, [](std::string& s) { Patch32(s, kOffBits, 0xFFFFFFF0); }), kReadError},
+        // Pictures the file holds whole that no device could draw: named with the bound they pass.
+        {"DecodedPastTheBound", EmptyRunLength(65536, 2049), kTooLarge,
+         "65536 x 2049 pixel, oltre il limite di 128 MB di immagine decodificata"},
+        {"WiderThanAnyPdf", EmptyRunLength(3000000, 1), kTooLarge,
+         "3000000 x 1 pixel, oltre il limite di 1048576 pixel per lato"},
+        {"TallerThanAnyPdf", EmptyRunLength(1, 1048577), kTooLarge,
+         "1 x 1048577 pixel, oltre il limite di 1048576 pixel per lato"},
     };
 }
 
@@ -323,8 +349,16 @@ TEST_P(RefusedFileTest, RefusesWithOneMessageAndLeavesTheObjectEmpty)
     CDib dib;
     const HPALETTE hFirst = LoadSomething(dib);
     MessageLog log;
-    EXPECT_FALSE(ReadBytes(dib, c.bytes));
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{c.message});
+    TempDir dir;
+    const std::string path = dir.Write("modulo.bmp", c.bytes);
+    EXPECT_FALSE(ReadPath(dib, path));
+    // The first words as ever, then the file and why.
+    ASSERT_EQ(log.Texts().size(), 1u);
+    const std::string text = log.Texts().front();
+    const std::string head = std::string(c.message) + ": " + path + ": ";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_GT(text.size(), head.size()) << text;
+    EXPECT_EQ(text.substr(head.size()).find(c.reason), 0u) << text;
     ExpectEmpty(dib);
     EXPECT_FALSE(PaletteAlive(hFirst));
 }
@@ -383,7 +417,8 @@ void ExpectRefusedOrSound(CDib& dib, const MessageLog& log, BOOL loaded, size_t 
         const std::vector<std::string> texts = log.Texts();
         ASSERT_EQ(texts.size(), 1u);
         const std::string& text = texts.front();
-        EXPECT_TRUE(text == kInvalid || text == kReadError || text == kShortHeader) << text;
+        const std::string first = FirstWords(text);
+        EXPECT_TRUE(first == kInvalid || first == kReadError || first == kShortHeader || first == kTooLarge) << text;
         ExpectEmpty(dib);
     }
 }
@@ -399,7 +434,8 @@ TEST(DibRobustnessTest, EveryCutOfAFileIsRefused)
             CDib dib;
             ASSERT_FALSE(ReadPath(dib, dir.Write("cut.bmp", whole.substr(0, n))));
             const char* expected = n < 14 ? kShortHeader : n < offBits ? kReadError : kInvalid;
-            EXPECT_EQ(log.Texts(), std::vector<std::string>{expected});
+            ASSERT_EQ(log.Texts().size(), 1u);
+            EXPECT_EQ(FirstWords(log.Texts().front()), expected) << log.Texts().front();
             ExpectEmpty(dib);
         }
     }
@@ -489,7 +525,8 @@ TEST(DibTest, FileErrorIsReadErrorAndLeavesTheObjectEmpty)
     MessageLog log;
     CFile closed; // reading it throws, as an input/output error would
     EXPECT_FALSE(dib.ReadBmp(&closed));
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{kReadError});
+    // The system's own reason for the read that failed.
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{std::string(kReadError) + ": " + std::strerror(EBADF)});
     ExpectEmpty(dib);
     EXPECT_FALSE(PaletteAlive(hFirst));
 }
@@ -501,7 +538,7 @@ TEST(DibTest, MessageBoxHasTheApplicationCaption)
     EXPECT_FALSE(ReadBytes(dib, "BM"));
     ASSERT_EQ(log.Boxes().size(), 1u);
     EXPECT_EQ(log.Boxes().front().first, "Lumo");
-    EXPECT_EQ(log.Boxes().front().second, kShortHeader);
+    EXPECT_EQ(FirstWords(log.Boxes().front().second), kShortHeader);
 }
 
 TEST(DibTest, ReadsFromWhereTheFileStands)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -366,7 +367,9 @@ TEST_F(ReadJobOptionsTest, CaseDPitchZeroEndsParse)
     for (const char* pitch : {"0", "abc"}) {
         MessageLog caseLog;
         auto v = Parse("lumo {T} 2 L courier b i " + std::string(pitch) + " " + bmp + " 1 2 3 4");
-        EXPECT_EQ(caseLog.Texts(), std::vector<std::string>{"dimensione Font = 0"});
+        // The word, and where it was written.
+        EXPECT_EQ(caseLog.Texts(),
+                  std::vector<std::string>{"dimensione Font = 0: \"" + std::string(pitch) + "\" sulla riga di comando"});
         EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
         EXPECT_TRUE(v->m_strBitmapPath.IsEmpty());
         EXPECT_EQ(v->m_nBmpX, 0);
@@ -374,11 +377,19 @@ TEST_F(ReadJobOptionsTest, CaseDPitchZeroEndsParse)
     }
 }
 
+TEST_F(ReadJobOptionsTest, CaseDPitchZeroFromTheOptionFileNamesThatFile)
+{
+    dir.Write("bolla.txt$", "2 L courier b i zero");
+    auto v = Parse("lumo /p {T}");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"dimensione Font = 0: \"zero\" nel file di opzioni " + text + "$"});
+    EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
+}
+
 TEST_F(ReadJobOptionsTest, CaseEMissingBitmapGoesOn)
 {
     const std::string missing = dir.Path() + "/nothere.bmp";
     auto v = Parse("lumo {T} 1 P courier n n 10 " + missing + " 10 20 30 40");
-    EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + missing});
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + missing + ": " + std::strerror(ENOENT)});
     EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
     EXPECT_EQ(v->m_strBitmapPath, missing.c_str());
     EXPECT_EQ(v->m_nBmpX, 10);
@@ -396,7 +407,7 @@ TEST_F(ReadJobOptionsTest, ExistingBitmapAndFolderAsBitmap)
 
     MessageLog folderLog;
     auto w = Parse("lumo {T} 1 P courier n n 10 " + dir.Path());
-    EXPECT_EQ(folderLog.Texts(), std::vector<std::string>{"errore apertura: " + dir.Path()});
+    EXPECT_EQ(folderLog.Texts(), std::vector<std::string>{"errore apertura: " + dir.Path() + ": " + std::strerror(EISDIR)});
 }
 
 // The option file: read for every parse that reaches the file word, used only
@@ -458,6 +469,8 @@ TEST_F(ReadJobOptionsTest, OptionFileOnTwoLinesJoinsWords)
 
 // A FIFO named as the option file or the bitmap is no file to read: the parse
 // goes on at once instead of waiting for a writer.
+const std::string kNotRegular = "not a regular file (a FIFO, a device or a socket)";
+
 TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
 {
     {
@@ -468,7 +481,7 @@ TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
         EXPECT_FALSE(options.Rescued()) << "the option file was waited for";
         EXPECT_STREQ(v->m_szOptionText, "");
         ExpectParseDefaults(*v);
-        EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + text + "$"});
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"errore apertura: " + text + "$: " + kNotRegular});
         EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
     }
     AfxClearQuit();
@@ -476,7 +489,8 @@ TEST_F(ReadJobOptionsTest, FifoAsOptionFileOrBitmapDoesNotBlock)
     auto v = Parse("lumo {T} 1 P courier n n 10 " + bitmap.Path() + " 10 20 30 40");
     EXPECT_FALSE(bitmap.Rescued()) << "the bitmap was waited for";
     EXPECT_EQ(log.Texts(),
-              (std::vector<std::string>{"errore apertura: " + text + "$", "errore apertura: " + bitmap.Path()}));
+              (std::vector<std::string>{"errore apertura: " + text + "$: " + kNotRegular,
+                                        "errore apertura: " + bitmap.Path() + ": " + kNotRegular}));
     EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
     EXPECT_EQ(v->m_nBmpX, 10);
     EXPECT_EQ(v->m_nBmpCy, 40);
@@ -510,7 +524,7 @@ TEST_F(ReadJobOptionsTest, OptionFileThereButUnreadableIsReported)
         ExpectParseDefaults(view);
         if (c.bReported) {
             ASSERT_EQ(log.Boxes().size(), nBoxes + 1);
-            EXPECT_EQ(log.Texts().back(), "errore apertura: " + c.strText + "$");
+            EXPECT_EQ(log.Texts().back(), "errore apertura: " + c.strText + "$: " + std::strerror(EISDIR));
             EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
         } else {
             EXPECT_EQ(log.Boxes().size(), nBoxes);

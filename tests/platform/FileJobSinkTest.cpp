@@ -146,7 +146,7 @@ TEST(FileJobSinkTest, ThePdfTakesItsNameOnlyWhenFinished)
         ASSERT_TRUE(sink->Finish()) << LastErrorText();
         EXPECT_EQ(ReadAll(out), "%PDF-1.4\n");
         EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"bolla.txt.pdf"});
-        EXPECT_EQ(sink->Receipt(), "");
+        EXPECT_EQ(sink->Receipt(), "Lumo PDF: " + out + " (0 pages)");
 
         // The job is over: nothing more goes to the file, and its end leaves it.
         EXPECT_FALSE(sink->Write("x", 1));
@@ -155,6 +155,39 @@ TEST(FileJobSinkTest, ThePdfTakesItsNameOnlyWhenFinished)
         sink.reset();
         EXPECT_EQ(ReadAll(out), "%PDF-1.4\n");
     }
+}
+
+// Once the PDF has its name, the receipt says where it is from anywhere
+// (a relative output made absolute) and how many pages it holds: those
+// written, times the copies made inside it.
+TEST(FileJobSinkTest, ReceiptSaysWhereThePdfIsAndItsPages)
+{
+    struct Case {
+        short nCopies;
+        int nPages;
+        const char* pszPages;
+    };
+    const Case cases[] = {{1, 1, "1 page"}, {1, 2, "2 pages"}, {2, 1, "2 pages"}, {3, 4, "12 pages"}};
+    TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    for (const Case& c : cases) {
+        JOBSETTINGS job;
+        job.strPrinter = "Lumo PDF";
+        job.strOutput = "bolla.txt.pdf";
+        job.dm.dmFields = DM_COPIES;
+        job.dm.dmCopies = c.nCopies;
+        auto sink = AfxOpenJobSink(job);
+        ASSERT_TRUE(sink) << LastErrorText();
+        EXPECT_EQ(sink->DocumentCopies(), c.nCopies);
+        for (int nPage = 1; nPage <= c.nPages; ++nPage)
+            sink->PageWritten(nPage);
+        EXPECT_EQ(sink->Receipt(), ""); // nothing to tell before the PDF is there
+        ASSERT_TRUE(sink->Write("%PDF-1.4\n", 9));
+        ASSERT_TRUE(sink->Finish()) << LastErrorText();
+        EXPECT_EQ(sink->Receipt(), "Lumo PDF: " + dir.Path() + "/bolla.txt.pdf (" + c.pszPages + ")");
+    }
+    std::filesystem::current_path(previous);
 }
 
 TEST(FileJobSinkTest, ModeIsTheUsersLessTheUmask)

@@ -5,10 +5,7 @@
 // unless the job really printed whole.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,57 +38,6 @@ bool Contains(const std::string& strText, const std::string& strPart)
     return strText.find(strPart) != std::string::npos;
 }
 
-// A file system of the test's own, 1 MiB of memory (tmpfs), mounted on a
-// folder and unmounted when the object goes. Mounting needs root.
-class SmallDisk {
-public:
-    explicit SmallDisk(std::string strPath) : m_strPath(std::move(strPath))
-    {
-        std::filesystem::create_directory(m_strPath);
-        m_bMounted = ::mount("lumo-test", m_strPath.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0755") == 0;
-        m_nErrno = errno;
-    }
-    ~SmallDisk()
-    {
-        if (m_bMounted)
-            ::umount2(m_strPath.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool Mounted() const { return m_bMounted; }
-    std::string Why() const { return std::strerror(m_nErrno); }
-    const std::string& Path() const { return m_strPath; }
-
-    // Fills the disk with one file, then gives back nFreeBytes of it.
-    void FillLeaving(off_t nFreeBytes) const
-    {
-        const int fd = ::open((m_strPath + "/riempitivo").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(fd, 0);
-        const std::string block(64 * 1024, 'x');
-        off_t nWritten = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, block.data(), block.size());
-            if (n <= 0)
-                break;
-            nWritten += n;
-        }
-        ASSERT_EQ(errno, ENOSPC);
-        ASSERT_EQ(::ftruncate(fd, std::max<off_t>(nWritten - nFreeBytes, 0)), 0);
-        ::close(fd);
-    }
-    unsigned long long FreeBytes() const
-    {
-        struct statvfs st {};
-        return ::statvfs(m_strPath.c_str(), &st) == 0 ? st.f_bavail * st.f_frsize : 0;
-    }
-
-private:
-    std::string m_strPath;
-    bool m_bMounted = false;
-    int m_nErrno = 0;
-};
-
 TEST(FileFaultTest, DiskFullWhileThePdfIsWritten)
 {
     TempDir dir;
@@ -112,7 +58,7 @@ TEST(FileFaultTest, DiskFullWhileThePdfIsWritten)
 
         const ProgramResult result = RunLumo(disk.Path(), {"/p", "rapporto.txt"});
         EXPECT_EQ(result.nStatus, 1) << result.strError;
-        EXPECT_TRUE(Contains(result.strError, "Lumo: The PDF file could not be written: ")) << result.strError;
+        EXPECT_TRUE(Contains(result.strError, "The PDF file could not be written: rapporto.txt.pdf: ")) << result.strError;
         EXPECT_TRUE(Contains(result.strError, std::strerror(ENOSPC))) << result.strError;
         // No temporary file and no partial PDF; the earlier PDF as it was.
         EXPECT_EQ(FilesIn(disk.Path()), (std::vector<std::string>{"rapporto.txt", "rapporto.txt.pdf", "riempitivo"}));

@@ -353,15 +353,15 @@ std::string FromHex(const std::string& hex)
 // range; everything that fits comes out exactly, whole millimetres first.
 TEST(PagePainterTest, BitmapPlacementBeyond32Bits)
 {
-    // An RLE8 picture 3,000,000 pixels wide and 1 high at 2835 pixels a metre,
-    // in 64 bytes.
-    const std::string wide = FromHex("424d4000000000000000" "3e000000" "28000000" "c0c62d00" "01000000" "0100"
+    // An RLE8 picture 1,048,576 pixels wide (the widest form drawn) and 1 high
+    // at 2835 pixels a metre, in 64 bytes.
+    const std::string wide = FromHex("424d4000000000000000" "3e000000" "28000000" "00001000" "01000000" "0100"
                                      "0800" "01000000" "02000000" "130b0000" "130b0000" "02000000" "00000000"
                                      "00000000" "ffffff00" "0001");
     ASSERT_EQ(wide.size(), 64u);
-    // A 1-bit picture 2,200,000 pixels wide and 1 high: 275,000 bytes of image.
+    // A 1-bit picture 1,048,576 pixels wide and 1 high: 131,072 bytes of image.
     bmp::Fields line;
-    line.width = 2200000;
+    line.width = 1048576;
     line.height = 1;
     line.bitCount = 1;
     line.xPelsPerMeter = line.yPelsPerMeter = 0;
@@ -379,9 +379,9 @@ TEST(PagePainterTest, BitmapPlacementBeyond32Bits)
         POINT origin;
         SIZE extent;
     } cases[] = {
-        {"3,000,000 pixels at 2835 a metre", wide, 0, 0, 0, 0, {0, 0}, {105820100, 0}},
-        {"2,200,000 pixels, a millimetre each", unresolved, 0, 0, 0, 0, {0, 0}, {220000000, -100}},
-        {"2,200,000 pixels at 1 a metre", coarse, 0, 0, 0, 0, {0, 0}, {INT32_MAX, -100000}},
+        {"1,048,576 pixels at 2835 a metre", wide, 0, 0, 0, 0, {0, 0}, {36986800, 0}},
+        {"1,048,576 pixels, a millimetre each", unresolved, 0, 0, 0, 0, {0, 0}, {104857600, -100}},
+        {"1,048,576 pixels at 1 a metre", coarse, 0, 0, 0, 0, {0, 0}, {INT32_MAX, -100000}},
         {"width word 300000000", little, 0, 0, 300000000, 100, {0, 0}, {INT32_MAX, -1000}},
         {"height word 300000000", little, 0, 0, 100, 300000000, {0, 0}, {1000, INT32_MIN}},
         {"position words beyond the range", little, 300000000, -300000000, 0, 0, {INT32_MAX, INT32_MAX}, {400, -200}},

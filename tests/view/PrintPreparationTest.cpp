@@ -3,6 +3,7 @@
 // job's orientation and copies, and the failures that end the run.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "TestSupport.h"
@@ -141,7 +142,7 @@ TEST_F(PrintPreparationTest, TextThatCannotBeOpenedIsReportedAndEndsTheRun)
     std::remove(path.c_str());
     CPrintInfo info;
     EXPECT_FALSE(view.OnPreparePrinting(&info));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"apertura file fallita: " + path});
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"apertura file fallita: " + path + ": " + std::strerror(ENOENT)});
     int nCode = 0;
     EXPECT_TRUE(AfxQuitPending(&nCode));
     EXPECT_NE(nCode, 0);

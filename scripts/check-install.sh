@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs a build folder with --prefix, as a user installs into ~/.local
+# without root, and checks that every file landed under that prefix and that
+# the programs, the filter, the forms folders, the PPD and the man page are
+# there. Nothing is written outside OUT_DIR: the install runs with a DESTDIR
+# inside it, so a file with an absolute destination shows up at its absolute
+# path under OUT_DIR/root, not on the machine.
+#
+#   scripts/check-install.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+
+[ $# -eq 2 ] || { echo "usage: $0 BUILD_DIR OUT_DIR" >&2; exit 2; }
+BUILD=$(cd "$1" && pwd)
+rm -rf "$2"
+mkdir -p "$2"
+OUT=$(cd "$2" && pwd)
+PREFIX="$OUT/home/.local"
+ROOT="$OUT/root"
+
+DESTDIR="$ROOT" cmake --install "$BUILD" --prefix "$PREFIX" >"$OUT/install.log" 2>&1 ||
+  { cat "$OUT/install.log" >&2; exit 1; }
+
+failed=0
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+# Every file, link and empty folder installed, under the prefix.
+count=0
+while IFS= read -r -d '' f; do
+  count=$((count + 1))
+  case "$f" in
+    "$ROOT$PREFIX"/*) ;;
+    *) fail "installed outside the prefix $PREFIX: ${f#"$ROOT"}" ;;
+  esac
+done < <(find "$ROOT" -mindepth 1 \( -type f -o -type l -o \( -type d -empty \) \) -print0)
+
+for f in bin/lumo lib/cups/filter/lumotopdf etc/lumo/forms share/lumo/forms/form.bmp share/ppd/lumo/lumo.ppd \
+  share/man/man1/lumo.1 share/applications/lumo.desktop share/doc/lumo/examples/bolla.txt; do
+  [ -e "$ROOT$PREFIX/$f" ] || fail "$PREFIX/$f was not installed"
+done
+
+[ $failed -eq 0 ] && echo "installed under $PREFIX: $count entries"
+exit $failed
