@@ -20,6 +20,7 @@
 #include "CPrintInfo.h"
 #include "CWinApp.h"
 #include "PainterDevice.h"
+#include "PrintDialog.h"
 #include "Resources.h"
 
 namespace {
@@ -39,7 +40,8 @@ struct PreviewCommand {
 };
 
 constexpr PreviewCommand PREVIEW_COMMANDS[] = {
-    {AFX_ID_PREVIEW_PRINT, "&Print..."},     {AFX_ID_PREVIEW_NEXT, "&Next Page"},
+    {AFX_ID_PREVIEW_PRINT, "&Print..."},     {ID_FILE_PRINT_SETUP, "Print Set&up..."},
+    {AFX_ID_PREVIEW_NEXT, "&Next Page"},
     {AFX_ID_PREVIEW_PREV, "Pre&v Page"},     {AFX_ID_PREVIEW_NUMPAGE, "&Two Page"},
     {AFX_ID_PREVIEW_ZOOMIN, "Zoom &In"},     {AFX_ID_PREVIEW_ZOOMOUT, "Zoom &Out"},
     {AFX_ID_PREVIEW_CLOSE, "&Close"},
@@ -256,6 +258,7 @@ const AFX_MSGMAP* CPreviewView::GetThisMessageMap()
         MapUpdateUI<&CPreviewView::OnUpdateZoomIn>(AFX_ID_PREVIEW_ZOOMIN),
         MapCommand<&CPreviewView::OnZoomOut>(AFX_ID_PREVIEW_ZOOMOUT),
         MapUpdateUI<&CPreviewView::OnUpdateZoomOut>(AFX_ID_PREVIEW_ZOOMOUT),
+        MapCommand<&CPreviewView::OnPreviewPrintSetup>(ID_FILE_PRINT_SETUP),
     };
     static const AFX_MSGMAP map{CView::GetThisMessageMap(), entries};
     return &map;
@@ -482,6 +485,26 @@ void CPreviewView::OnZoomOut()
         --m_nZoomState;
         Refresh();
     }
+}
+
+void CPreviewView::OnPreviewPrintSetup()
+{
+    CWinApp* pApp = AfxGetApp();
+    CPrintDialog dlg(TRUE);
+    if (!pApp || pApp->DoPrintDialog(&dlg) != IDOK)
+        return;
+    // The job is prepared again on the printer as now set up, from the page shown.
+    const UINT nPage = m_nCurrentPage;
+    if (m_pPrintView)
+        m_pPrintView->OnEndPrinting(&m_dcPreview, m_pPreviewInfo.get());
+    m_dcPreview.ReleaseAttribDC();
+    m_dcPreview.DeleteDC();
+    m_nEndPage = 0;
+    if (!SetPrintView(m_pPrintView)) {
+        OnPreviewClose();
+        return;
+    }
+    SetCurrentPage(nPage);
 }
 
 void CPreviewView::OnUpdateNextPage(CCmdUI* pCmdUI)

@@ -30,6 +30,8 @@ public:
     void OnNumPageChange();
     void OnZoomIn();
     void OnZoomOut();
+    // Print Setup from the preview: the pages follow the new paper at once.
+    void OnPreviewPrintSetup();
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
     void OnUpdateNumPageChange(CCmdUI* pCmdUI);
