@@ -79,6 +79,7 @@ private:
     UINT FindLastPage();
     void UpdatePageDescription();
     void Refresh();
+    void ZoomTo(int nZoomState);
 
     UINT m_nCurrentPage = 1;
     int m_nPages = 1;
