@@ -67,8 +67,7 @@ public:
     // Character grid and fonts.
     CCharGrid ComputeCharGrid(CDC* pDC) const;
     void CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const;
-    void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
-                         int nY2) const;
+    void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace) const;
 
     // Page painter.
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
@@ -132,7 +131,6 @@ private:
     void FailParse(LPCSTR lpszMessage);
     void RunPrinterStep(LPCSTR lpszPrinter);
     void WriteJobFields(DEVMODEA& dm) const;
-    int GetMainClientBottom() const;
 
     LONG FindBackwardStart();
     void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
