@@ -257,6 +257,11 @@ public:
             pAction->setStatusTip(AfxQString(AfxExtractSubString(AfxLoadString(nPrompt), 0)));
             const UINT nID = command.nID;
             connect(pAction, &QAction::triggered, this, [this, nID] { m_pArea->SendCommand(nID); });
+            // A toolbar shows no mnemonics: Alt and the marked letter press the button all the same.
+            AddKey(QKeySequence::mnemonic(pAction->text()), [pAction] {
+                if (pAction->isEnabled())
+                    pAction->trigger();
+            });
             m_actions.emplace_back(nID, pAction);
         }
         AddKey(QKeySequence(Qt::Key_PageDown), [this] { m_pArea->SendCommand(AFX_ID_PREVIEW_NEXT); });
