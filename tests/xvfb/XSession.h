@@ -110,10 +110,25 @@ inline void Keys(const std::string& keys)
     (void)CommandOutput("xdotool key --delay 50 " + keys + " 2>/dev/null");
 }
 
+inline void PointerAway()
+{
+    (void)CommandOutput("xdotool mousemove --sync 1279 1023 2>/dev/null");
+}
+
+// Gives a window the keyboard, as a window manager does when a dialog over
+// it closes (the test server has none).
+inline void Focus(const std::string& window)
+{
+    (void)CommandOutput("xdotool windowfocus --sync " + window + " 2>/dev/null");
+}
+
+// Clicks at a point of the screen, then takes the pointer to the screen's
+// far corner: the server draws the pointer into the pixels a test reads.
 inline void Click(QPoint at)
 {
     (void)CommandOutput("xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
                         " click 1 2>/dev/null");
+    PointerAway();
 }
 
 // The whole screen as the server holds it; a null image when the file is
