@@ -8,6 +8,7 @@
 #include "../platform/CommandLine.h"
 #include "../platform/CommandLineInfo.h"
 #include "../platform/MessageBox.h"
+#include "../platform/QtApplication.h"
 #include "../platform/QuitRequest.h"
 #include "../platform/Spooler.h"
 #include "../platform/SystemError.h"
@@ -24,6 +25,9 @@ namespace {
 
 // Exit status after a reported failure.
 constexpr int QUIT_FAILURE = 1;
+
+constexpr const char* NO_DISPLAY_MESSAGE =
+    "anteprima impossibile senza display (DISPLAY o WAYLAND_DISPLAY): /p stampa senza finestra";
 
 } // namespace
 
@@ -76,6 +80,11 @@ BOOL CCartaApp::InitInstance()
     file.Close();
 
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        // A preview nobody can see would wait for ever: say how to print instead.
+        if (!AfxCanShowWindows()) {
+            AfxMessageBox(NO_DISPLAY_MESSAGE);
+            return FALSE;
+        }
         // Without a window there is nothing to preview in.
         if (!OpenDocumentFile(cmdInfo.m_strFileName) || !m_pMainWnd) {
             AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);

@@ -1,3 +1,4 @@
+#include "../platform/CWinApp.h"
 #include "../platform/DeviceContext.h"
 #include "../platform/PrintDialog.h"
 #include "../view/CartaView.h"
@@ -14,10 +15,14 @@ DEVMODEA* LockDevMode(PRINTDLG& pd)
 
 } // namespace
 
-// Orientation and copies go in as their low 16 bits.
+// Orientation and copies go in as their low 16 bits. An orientation the
+// user chose in Print Setup wins over the job's for the rest of the run, so
+// that the preview and the paper show what was chosen.
 void CCartaView::WriteJobFields(DEVMODEA& dm) const
 {
-    dm.dmOrientation = static_cast<short>(m_nOrientation);
+    const CWinApp* pApp = AfxGetApp();
+    const int nOrientation = pApp && pApp->m_nChosenOrientation ? pApp->m_nChosenOrientation : m_nOrientation;
+    dm.dmOrientation = static_cast<short>(nOrientation);
     dm.dmCopies = static_cast<short>(m_nCopies);
 }
 

@@ -3,8 +3,6 @@
 #include <map>
 #include <memory>
 
-#include "CWnd.h"
-#include "PainterDevice.h"
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
@@ -185,12 +183,3 @@ int CDC::StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc
     return ::StretchDIBits(m_hDC, x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lpBits, lpBitsInfo, nUsage,
                            dwRop);
 }
-
-CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
-{
-    // Windows get their painter with the window classes; until a window can
-    // be drawn on, its client context draws nothing.
-    Attach(AfxCreatePainterDC(nullptr, 96, 96, QSizeF(0, 0)));
-}
-
-CClientDC::~CClientDC() = default;

@@ -11,8 +11,6 @@
 #include "DeviceContext.h"
 #include "Font.h"
 
-class CWnd;
-
 class CGdiObject {
 public:
     CGdiObject() = default;
@@ -110,15 +108,4 @@ private:
     // context put in m_hAttribDC any other way is never taken for its own.
     HDC m_hOwnedDC = nullptr;
     HDC m_hOwnedAttribDC = nullptr;
-};
-
-// A context for drawing on a window's client area, released when it goes
-// out of scope. Without a window to draw on it draws nothing.
-class CClientDC : public CDC {
-public:
-    explicit CClientDC(CWnd* pWnd);
-    ~CClientDC() override;
-
-private:
-    CWnd* m_pWnd;
 };

@@ -79,6 +79,10 @@ public:
         if (m_pMessage)
             m_pMessage->setText(AfxQString(
                 m_frame.m_strMessage.IsEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : m_frame.m_strMessage));
+        if (m_pWarning) {
+            m_pWarning->setText(AfxQString(m_frame.m_strWarning));
+            m_pWarning->setVisible(!m_frame.m_strWarning.IsEmpty());
+        }
     }
 
     void UpdateBarVisibility()
@@ -227,6 +231,11 @@ private:
             if (nID == ID_SEPARATOR) {
                 m_pMessage = new QLabel(pStatus);
                 pStatus->addWidget(m_pMessage, 1);
+                m_pWarning = new QLabel(pStatus);
+                m_pWarning->setObjectName(QStringLiteral("statusWarning"));
+                m_pWarning->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
+                m_pWarning->setVisible(false);
+                pStatus->addWidget(m_pWarning);
             } else {
                 // The lock keys' state is not known here: the pane stays grey.
                 auto* pPane = new QLabel(AfxQString(AfxLoadString(nID)), pStatus);
@@ -242,6 +251,7 @@ private:
     CFrameWnd& m_frame;
     QStackedWidget* m_pStack = nullptr;
     QLabel* m_pMessage = nullptr;
+    QLabel* m_pWarning = nullptr;
     QMap<UINT, QAction*> m_actions;
     QMap<CControlBar*, QWidget*> m_barWidgets;
 };
@@ -483,6 +493,13 @@ void CFrameWnd::SetPreviewMode(std::unique_ptr<CPreviewView> pPreview)
 void CFrameWnd::SetMessageText(LPCSTR lpszText)
 {
     m_strMessage = lpszText;
+    if (auto* pWidget = dynamic_cast<FrameWidget*>(GetWidgetIfMade()))
+        pWidget->ShowMessage();
+}
+
+void CFrameWnd::SetStatusWarning(LPCSTR lpszText)
+{
+    m_strWarning = lpszText;
     if (auto* pWidget = dynamic_cast<FrameWidget*>(GetWidgetIfMade()))
         pWidget->ShowMessage();
 }

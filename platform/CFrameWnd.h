@@ -63,6 +63,10 @@ public:
     // Text of the status bar's message pane; empty shows the idle text.
     void SetMessageText(LPCSTR lpszText);
     CString GetMessageText() const { return m_strMessage; }
+    // A warning the status bar keeps in red beside the message pane, which
+    // the preview's page numbers take; empty hides it.
+    void SetStatusWarning(LPCSTR lpszText);
+    CString GetStatusWarning() const { return m_strWarning; }
     // Asks every command of the menu, toolbar and accelerators for its state.
     void UpdateCommandUI();
     // The window title: the application title and the document's.
@@ -90,4 +94,5 @@ private:
     std::vector<std::unique_ptr<CPreviewView>> m_retiredPreviews;
     CView* m_pViewBeforePreview = nullptr;
     CString m_strMessage;
+    CString m_strWarning;
 };

@@ -210,6 +210,8 @@ int CWinApp::DoPrintDialog(CPrintDialog* pPD)
         GlobalFree(m_hDevNames);
         m_hDevMode = AfxCopyGlobal(pPD->m_pd.hDevMode);
         m_hDevNames = AfxCopyGlobal(pPD->m_pd.hDevNames);
+        if (pPD->m_bPrintSetupOnly)
+            m_nChosenOrientation = AfxGetDevModeOrientation(m_hDevMode);
     }
     return nResponse;
 }
@@ -250,6 +252,7 @@ void CWinApp::CloseRun()
     m_pCmdInfo = nullptr;
     m_hDevMode = GlobalFree(m_hDevMode);
     m_hDevNames = GlobalFree(m_hDevNames);
+    m_nChosenOrientation = 0;
     m_nCmdShow = SW_SHOWNORMAL;
     m_nNumPreviewPages = 0;
     // Widgets of closed windows are deleted once no handler of theirs runs.

@@ -66,6 +66,8 @@ public:
     CCommandLineInfo* m_pCmdInfo = nullptr;
     HGLOBAL m_hDevMode = nullptr;
     HGLOBAL m_hDevNames = nullptr;
+    // The orientation last chosen in Print Setup during this run; 0 before.
+    short m_nChosenOrientation = 0;
 
 private:
     BOOL UpdatePrinterSelection();

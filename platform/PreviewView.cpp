@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
@@ -20,6 +21,7 @@
 #include "CPrintInfo.h"
 #include "CWinApp.h"
 #include "PainterDevice.h"
+#include "PrintDialog.h"
 #include "Resources.h"
 
 namespace {
@@ -39,7 +41,8 @@ struct PreviewCommand {
 };
 
 constexpr PreviewCommand PREVIEW_COMMANDS[] = {
-    {AFX_ID_PREVIEW_PRINT, "&Print..."},     {AFX_ID_PREVIEW_NEXT, "&Next Page"},
+    {AFX_ID_PREVIEW_PRINT, "&Print..."},     {ID_FILE_PRINT_SETUP, "Print Set&up..."},
+    {AFX_ID_PREVIEW_NEXT, "&Next Page"},
     {AFX_ID_PREVIEW_PREV, "Pre&v Page"},     {AFX_ID_PREVIEW_NUMPAGE, "&Two Page"},
     {AFX_ID_PREVIEW_ZOOMIN, "Zoom &In"},     {AFX_ID_PREVIEW_ZOOMOUT, "Zoom &Out"},
     {AFX_ID_PREVIEW_CLOSE, "&Close"},
@@ -73,13 +76,64 @@ public:
     double ScaleFor(int nShown) const
     {
         const QSizeF sheet = SheetSize();
-        const double dpi = std::max(1, GetDeviceCaps(m_view.m_dcPreview.m_hAttribDC, LOGPIXELSX));
-        if (m_view.GetZoomState() > CPreviewView::ZOOM_OUT)
-            return AfxGetScreenDpi() / dpi * m_view.GetZoomState();
         const QSize client = viewport()->size();
-        const double sx = (client.width() - (nShown + 1) * GAP) / (nShown * sheet.width());
-        const double sy = (client.height() - 2 * GAP) / sheet.height();
-        return std::max(0.01, std::min(sx, sy));
+        const auto fit = [&](int n) {
+            const double sx = (client.width() - (n + 1) * GAP) / (n * sheet.width());
+            const double sy = (client.height() - 2 * GAP) / sheet.height();
+            return std::max(0.01, std::min(sx, sy));
+        };
+        const int nZoom = m_view.GetZoomState();
+        if (nZoom == CPreviewView::ZOOM_OUT)
+            return fit(nShown);
+        // Each step enlarges: 100 % and 200 % of the paper's size, or more
+        // where a whole page already shows that large.
+        const double dpi = std::max(1, GetDeviceCaps(m_view.m_dcPreview.m_hAttribDC, LOGPIXELSX));
+        return std::max(AfxGetScreenDpi() / dpi * nZoom, fit(1) * (nZoom + 1));
+    }
+
+    // Where page i of those shown lies in the area, scrolled as it is.
+    QRect SheetRect(int i) const
+    {
+        const int nShown = m_view.GetZoomState() == CPreviewView::ZOOM_OUT ? m_view.GetPageCount() : 1;
+        const QSizeF sheet = SheetSize() * m_view.m_pPages->scale;
+        const int width = static_cast<int>(nShown * sheet.width() + (nShown + 1) * GAP);
+        const int x0 = std::max(0, (viewport()->width() - width) / 2) - horizontalScrollBar()->value();
+        const int y0 = std::max(GAP, (viewport()->height() - static_cast<int>(sheet.height())) / 2) -
+                       verticalScrollBar()->value();
+        return QRect(x0 + GAP + i * static_cast<int>(sheet.width() + GAP), y0, static_cast<int>(sheet.width()),
+                     static_cast<int>(sheet.height()));
+    }
+
+    // Changes the zoom so that the point of the page under pos stays under
+    // it; zooming in on the second of two pages shows that page.
+    void ZoomAt(int nZoom, const QPoint& pos)
+    {
+        const int nShown = m_view.GetZoomState() == CPreviewView::ZOOM_OUT ? m_view.GetPageCount() : 1;
+        int iPage = 0;
+        for (int i = 1; i < nShown; ++i)
+            if (pos.x() >= SheetRect(i).left())
+                iPage = i;
+        const QRect before = SheetRect(iPage);
+        const QPointF at(std::clamp((pos.x() - before.left()) / std::max(1.0, before.width() * 1.0), 0.0, 1.0),
+                         std::clamp((pos.y() - before.top()) / std::max(1.0, before.height() * 1.0), 0.0, 1.0));
+        if (nZoom > CPreviewView::ZOOM_OUT)
+            m_view.m_nCurrentPage += static_cast<UINT>(iPage);
+        m_view.m_nZoomState = nZoom;
+        m_view.Refresh();
+        const QRect after = SheetRect(0);
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + after.left() +
+                                        static_cast<int>(at.x() * after.width()) - pos.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + after.top() +
+                                      static_cast<int>(at.y() * after.height()) - pos.y());
+    }
+
+    bool OnPage(const QPoint& pos) const
+    {
+        const int nShown = m_view.GetZoomState() == CPreviewView::ZOOM_OUT ? m_view.GetShownPageCount() : 1;
+        for (int i = 0; i < nShown; ++i)
+            if (SheetRect(i).contains(pos))
+                return true;
+        return false;
     }
 
     void Refresh()
@@ -97,14 +151,8 @@ protected:
         painter.fillRect(viewport()->rect(), QColor(128, 128, 128));
         const auto& images = m_view.m_pPages->images;
         const int nShown = m_view.GetZoomState() == CPreviewView::ZOOM_OUT ? m_view.GetPageCount() : 1;
-        const QSizeF sheet = SheetSize() * m_view.m_pPages->scale;
-        const int width = static_cast<int>(nShown * sheet.width() + (nShown + 1) * GAP);
-        const int x0 = std::max(0, (viewport()->width() - width) / 2) - horizontalScrollBar()->value();
-        const int y0 = std::max(GAP, (viewport()->height() - static_cast<int>(sheet.height())) / 2) -
-                       verticalScrollBar()->value();
         for (int i = 0; i < nShown; ++i) {
-            const QRect rect(x0 + GAP + i * static_cast<int>(sheet.width() + GAP), y0,
-                             static_cast<int>(sheet.width()), static_cast<int>(sheet.height()));
+            const QRect rect = SheetRect(i);
             painter.fillRect(rect.translated(3, 3), Qt::black);
             if (i < static_cast<int>(images.size()))
                 painter.drawImage(rect.topLeft(), images[static_cast<size_t>(i)]);
@@ -125,8 +173,29 @@ protected:
 
     void scrollContentsBy(int, int) override { viewport()->update(); }
 
+    // A click on a page zooms in there; on the largest page, back out.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPoint pos = event->position().toPoint();
+        if (event->button() != Qt::LeftButton || !OnPage(pos)) {
+            QAbstractScrollArea::mousePressEvent(event);
+            return;
+        }
+        const int nZoom = m_view.GetZoomState();
+        ZoomAt(nZoom < CPreviewView::ZOOM_MAX ? nZoom + 1 : CPreviewView::ZOOM_OUT, pos);
+        event->accept();
+    }
+
     void wheelEvent(QWheelEvent* event) override
     {
+        // Ctrl and the wheel zoom at the pointer.
+        if (event->modifiers() & Qt::ControlModifier) {
+            const int nZoom = m_view.GetZoomState() + (event->angleDelta().y() > 0 ? 1 : -1);
+            if (nZoom >= CPreviewView::ZOOM_OUT && nZoom <= CPreviewView::ZOOM_MAX)
+                ZoomAt(nZoom, event->position().toPoint());
+            event->accept();
+            return;
+        }
         // Enlarged, the wheel scrolls; past the page's end, or with whole
         // pages shown, it turns the page.
         QScrollBar* bar = verticalScrollBar();
@@ -188,6 +257,11 @@ public:
             pAction->setStatusTip(AfxQString(AfxExtractSubString(AfxLoadString(nPrompt), 0)));
             const UINT nID = command.nID;
             connect(pAction, &QAction::triggered, this, [this, nID] { m_pArea->SendCommand(nID); });
+            // A toolbar shows no mnemonics: Alt and the marked letter press the button all the same.
+            AddKey(QKeySequence::mnemonic(pAction->text()), [pAction] {
+                if (pAction->isEnabled())
+                    pAction->trigger();
+            });
             m_actions.emplace_back(nID, pAction);
         }
         AddKey(QKeySequence(Qt::Key_PageDown), [this] { m_pArea->SendCommand(AFX_ID_PREVIEW_NEXT); });
@@ -195,6 +269,12 @@ public:
         AddKey(QKeySequence(Qt::Key_Home), [this] { m_view.OnFirstPage(); });
         AddKey(QKeySequence(Qt::Key_End), [this] { m_view.OnLastPage(); });
         AddKey(QKeySequence(Qt::Key_Escape), [this] { m_pArea->SendCommand(AFX_ID_PREVIEW_CLOSE); });
+        // The zoom keys of every viewer.
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+                                        QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+            AddKey(key, [this] { m_pArea->SendCommand(AFX_ID_PREVIEW_ZOOMIN); });
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus)})
+            AddKey(key, [this] { m_pArea->SendCommand(AFX_ID_PREVIEW_ZOOMOUT); });
         auto* pTimer = new QTimer(this);
         connect(pTimer, &QTimer::timeout, this, [this] { UpdateButtons(); });
         pTimer->start(250);
@@ -256,6 +336,7 @@ const AFX_MSGMAP* CPreviewView::GetThisMessageMap()
         MapUpdateUI<&CPreviewView::OnUpdateZoomIn>(AFX_ID_PREVIEW_ZOOMIN),
         MapCommand<&CPreviewView::OnZoomOut>(AFX_ID_PREVIEW_ZOOMOUT),
         MapUpdateUI<&CPreviewView::OnUpdateZoomOut>(AFX_ID_PREVIEW_ZOOMOUT),
+        MapCommand<&CPreviewView::OnPreviewPrintSetup>(ID_FILE_PRINT_SETUP),
     };
     static const AFX_MSGMAP map{CView::GetThisMessageMap(), entries};
     return &map;
@@ -469,20 +550,47 @@ void CPreviewView::OnNumPageChange()
     Refresh();
 }
 
+void CPreviewView::ZoomTo(int nZoomState)
+{
+    // On the screen the middle of what is shown stays where it is.
+    if (auto* pWidget = dynamic_cast<PreviewWidget*>(GetWidgetIfMade())) {
+        pWidget->Area()->ZoomAt(nZoomState, pWidget->Area()->viewport()->rect().center());
+        return;
+    }
+    m_nZoomState = nZoomState;
+    Refresh();
+}
+
 void CPreviewView::OnZoomIn()
 {
-    if (m_nZoomState < ZOOM_MAX) {
-        ++m_nZoomState;
-        Refresh();
-    }
+    if (m_nZoomState < ZOOM_MAX)
+        ZoomTo(m_nZoomState + 1);
 }
 
 void CPreviewView::OnZoomOut()
 {
-    if (m_nZoomState > ZOOM_OUT) {
-        --m_nZoomState;
-        Refresh();
+    if (m_nZoomState > ZOOM_OUT)
+        ZoomTo(m_nZoomState - 1);
+}
+
+void CPreviewView::OnPreviewPrintSetup()
+{
+    CWinApp* pApp = AfxGetApp();
+    CPrintDialog dlg(TRUE);
+    if (!pApp || pApp->DoPrintDialog(&dlg) != IDOK)
+        return;
+    // The job is prepared again on the printer as now set up, from the page shown.
+    const UINT nPage = m_nCurrentPage;
+    if (m_pPrintView)
+        m_pPrintView->OnEndPrinting(&m_dcPreview, m_pPreviewInfo.get());
+    m_dcPreview.ReleaseAttribDC();
+    m_dcPreview.DeleteDC();
+    m_nEndPage = 0;
+    if (!SetPrintView(m_pPrintView)) {
+        OnPreviewClose();
+        return;
     }
+    SetCurrentPage(nPage);
 }
 
 void CPreviewView::OnUpdateNextPage(CCmdUI* pCmdUI)

@@ -30,6 +30,8 @@ public:
     void OnNumPageChange();
     void OnZoomIn();
     void OnZoomOut();
+    // Print Setup from the preview: the pages follow the new paper at once.
+    void OnPreviewPrintSetup();
     void OnUpdateNextPage(CCmdUI* pCmdUI);
     void OnUpdatePrevPage(CCmdUI* pCmdUI);
     void OnUpdateNumPageChange(CCmdUI* pCmdUI);
@@ -77,6 +79,7 @@ private:
     UINT FindLastPage();
     void UpdatePageDescription();
     void Refresh();
+    void ZoomTo(int nZoomState);
 
     UINT m_nCurrentPage = 1;
     int m_nPages = 1;

@@ -89,6 +89,18 @@ CString AfxGetDevNamesDevice(HGLOBAL hDevNames)
     return hDevNames && ReadNames(hDevNames, names) ? CString(names.device) : CString();
 }
 
+short AfxGetDevModeOrientation(HGLOBAL hDevMode)
+{
+    short nOrientation = 0;
+    if (const auto* pDevMode = static_cast<const DEVMODEA*>(GlobalLock(hDevMode))) {
+        if (GlobalSize(hDevMode) >= sizeof(DEVMODEA) && (pDevMode->dmOrientation == DMORIENT_PORTRAIT ||
+                                                         pDevMode->dmOrientation == DMORIENT_LANDSCAPE))
+            nOrientation = pDevMode->dmOrientation;
+        GlobalUnlock(hDevMode);
+    }
+    return nOrientation;
+}
+
 BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames)
 {
     if (!lpszPrinter || !phDevMode || !phDevNames)

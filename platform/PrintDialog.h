@@ -58,3 +58,5 @@ HGLOBAL AfxCreateDevNames(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutpu
 BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames);
 // The printer named in a names block; empty when there is none.
 CString AfxGetDevNamesDevice(HGLOBAL hDevNames);
+// The portrait or landscape of a device mode block; 0 when it holds neither.
+short AfxGetDevModeOrientation(HGLOBAL hDevMode);

@@ -32,6 +32,38 @@ DEVMODEA ReadDevMode(HGLOBAL hDevMode)
     return dm;
 }
 
+// The framework's last page while the number of pages is not known.
+constexpr WORD OPEN_END = 0xFFFF;
+
+// The upper bound of a page range: while the last page is not known, its
+// top value is the open end and reads "all".
+class PageBoundBox : public QSpinBox {
+public:
+    PageBoundBox(bool bOpenEnd, QWidget* pParent) : QSpinBox(pParent), m_bOpenEnd(bOpenEnd) {}
+
+protected:
+    QString textFromValue(int nValue) const override
+    {
+        return m_bOpenEnd && nValue == OPEN_END ? QStringLiteral("all") : QSpinBox::textFromValue(nValue);
+    }
+    int valueFromText(const QString& text) const override
+    {
+        return m_bOpenEnd && text.trimmed().compare(QStringLiteral("all"), Qt::CaseInsensitive) == 0
+                   ? OPEN_END
+                   : QSpinBox::valueFromText(text);
+    }
+    QValidator::State validate(QString& text, int& nPos) const override
+    {
+        if (m_bOpenEnd && QStringLiteral("all").startsWith(text.trimmed(), Qt::CaseInsensitive) &&
+            !text.trimmed().isEmpty())
+            return text.trimmed().size() == 3 ? QValidator::Acceptable : QValidator::Intermediate;
+        return QSpinBox::validate(text, nPos);
+    }
+
+private:
+    bool m_bOpenEnd;
+};
+
 class PrintDialogWidget : public QDialog {
 public:
     PrintDialogWidget(PRINTDLGA& pd, BOOL bSetup) : QDialog(QApplication::activeWindow()), m_pd(pd), m_bSetup(bSetup)
@@ -158,15 +190,20 @@ private:
         m_pFrom->setObjectName(QStringLiteral("fromPage"));
         m_pFrom->setRange(nMin, nMax);
         m_pFrom->setValue(std::clamp<int>(m_pd.nFromPage, nMin, nMax));
-        m_pTo = new QSpinBox(pRangeBox);
+        m_pTo = new PageBoundBox(m_pd.nMaxPage == OPEN_END, pRangeBox);
         m_pTo->setObjectName(QStringLiteral("toPage"));
         m_pTo->setRange(nMin, nMax);
         m_pTo->setValue(std::clamp<int>(m_pd.nToPage, nMin, nMax));
         auto* pRow = new QHBoxLayout;
         pRow->addWidget(m_pRange);
-        pRow->addWidget(new QLabel(QStringLiteral("&from:"), pRangeBox));
+        // The labels' mnemonics take the keys to their boxes.
+        auto* pFromLabel = new QLabel(QStringLiteral("&from:"), pRangeBox);
+        pFromLabel->setBuddy(m_pFrom);
+        auto* pToLabel = new QLabel(QStringLiteral("&to:"), pRangeBox);
+        pToLabel->setBuddy(m_pTo);
+        pRow->addWidget(pFromLabel);
         pRow->addWidget(m_pFrom);
-        pRow->addWidget(new QLabel(QStringLiteral("&to:"), pRangeBox));
+        pRow->addWidget(pToLabel);
         pRow->addWidget(m_pTo);
         pRangeLayout->addWidget(m_pAll);
         pRangeLayout->addLayout(pRow);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TermSignals.h"
 
@@ -17,9 +19,55 @@ bool EnvSet(const char* name)
     return value && *value;
 }
 
-bool IsHeadlessPlatform(const char* name)
+// The platform names of a QT_QPA_PLATFORM value: "a:args;b" gives a and b.
+std::vector<std::string> PlatformNames(const std::string& value)
 {
-    return std::strncmp(name, "offscreen", 9) == 0 || std::strncmp(name, "minimal", 7) == 0;
+    std::vector<std::string> names;
+    size_t nStart = 0;
+    while (nStart <= value.size()) {
+        const size_t nEnd = std::min(value.find(';', nStart), value.size());
+        const std::string entry = value.substr(nStart, nEnd - nStart);
+        if (!entry.empty())
+            names.push_back(entry.substr(0, entry.find(':')));
+        nStart = nEnd + 1;
+    }
+    return names;
+}
+
+bool IsHeadlessPlatform(const std::string& name)
+{
+    return name == "offscreen" || name == "minimal";
+}
+
+// What the caller asked for, as it stood before this program set anything.
+const std::string& CallerPlatforms()
+{
+    static const std::string value = EnvSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    return value;
+}
+
+// The platforms Qt tries, in order. Qt aborts when none of them starts, so
+// the list always ends in one that needs nothing: offscreen.
+std::string PlatformsToTry()
+{
+    const std::string& caller = CallerPlatforms();
+    if (!caller.empty()) {
+        for (const std::string& name : PlatformNames(caller))
+            if (IsHeadlessPlatform(name))
+                return caller;
+        return caller + ";offscreen";
+    }
+    std::string platforms;
+    if (EnvSet("DISPLAY"))
+        platforms += "xcb;";
+    if (EnvSet("WAYLAND_DISPLAY"))
+        platforms += "wayland;";
+    return platforms + "offscreen";
+}
+
+QString RunningPlatform()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::platformName() : QString();
 }
 
 bool& DialogsOffscreen()
@@ -28,7 +76,8 @@ bool& DialogsOffscreen()
     return bRun;
 }
 
-// Qt's own chatter (a platform plugin's limits, a missing runtime folder) is
+// Qt's own chatter (a platform plugin's limits, a missing runtime folder, a
+// display that could not be opened before the next platform was tried) is
 // no message for the user; its errors still are.
 void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
@@ -44,8 +93,7 @@ void AfxEnsureQtApplication()
 {
     if (QCoreApplication::instance())
         return;
-    if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", PlatformsToTry().c_str(), 1);
     qInstallMessageHandler(FilterQtMessages);
     static int argc = 1;
     static char name[] = "lumo";
@@ -61,13 +109,26 @@ void AfxEnsureQtApplication()
 
 bool AfxHasDisplay()
 {
-    if (QGuiApplication::instance()) {
-        const QString platform = QGuiApplication::platformName();
-        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (!QCoreApplication::instance()) {
+        const std::vector<std::string> names = PlatformNames(PlatformsToTry());
+        if (names.empty() || IsHeadlessPlatform(names.front()))
+            return false;
+        AfxEnsureQtApplication();
     }
-    if (EnvSet("QT_QPA_PLATFORM"))
-        return !IsHeadlessPlatform(std::getenv("QT_QPA_PLATFORM"));
-    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+    const QString platform = RunningPlatform();
+    return !platform.isEmpty() && !IsHeadlessPlatform(platform.toStdString());
+}
+
+bool AfxCanShowWindows()
+{
+    AfxEnsureQtApplication();
+    if (AfxHasDisplay())
+        return true;
+    const std::string platform = RunningPlatform().toStdString();
+    for (const std::string& name : PlatformNames(CallerPlatforms()))
+        if (name == platform)
+            return true;
+    return false;
 }
 
 bool AfxCanRunDialogs()

@@ -31,7 +31,7 @@ constexpr AFX_MENUITEM MAINFRAME_MENU[] = {
     {"&Status Bar", ID_VIEW_STATUS_BAR, MF_STRING},
     {nullptr, 0, MF_END},
     {"&Help", 0, MF_POPUP},
-    {"&About Carta...", ID_APP_ABOUT, MF_STRING},
+    {"&About Lumo...", ID_APP_ABOUT, MF_STRING},
     {nullptr, 0, MF_END},
 };
 

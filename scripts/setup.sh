@@ -14,6 +14,8 @@ PACKAGES=(
   clang libclang-rt-14-dev libqpdf-dev valgrind
   # the Debian package and its checks
   dpkg-dev desktop-file-utils man-db
+  # the window tests on a real display: an X server, a keyboard and mouse for it, xdpyinfo
+  xvfb xdotool x11-utils
 )
 
 missing=()

@@ -104,6 +104,8 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::
     m_strErrPath = errPath;
     m_pid = fork();
     if (m_pid == 0) {
+        // A group of its own, so that whatever it starts goes with it.
+        setpgid(0, 0);
         const int nullFd = open("/dev/null", O_RDWR);
         dup2(nullFd, STDIN_FILENO);
         dup2(nullFd, STDOUT_FILENO);
@@ -124,6 +126,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::
 RunningProgram::~RunningProgram()
 {
     if (m_pid > 0) {
+        kill(-m_pid, SIGKILL);
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
@@ -202,7 +205,8 @@ ProgramResult RunningProgram::Wait(int nSeconds)
     bool bKilled = false;
     while (wait4(m_pid, &status, WNOHANG, &usage) == 0) {
         if (std::chrono::steady_clock::now() > deadline && !bKilled) {
-            // A stopped program is killed all the same.
+            // A stopped program is killed all the same, with its group.
+            kill(-m_pid, SIGKILL);
             kill(m_pid, SIGKILL);
             bKilled = true;
         }

@@ -106,9 +106,10 @@ struct ProgramResult {
 };
 
 // A program started in folder strDir with this process's environment plus the
-// given variables, standard input empty, for a test that acts on it while it
-// runs (signals it, stops it, changes its files). Killed if still running
-// when the object goes.
+// given variables ("NAME" alone removes one), standard input empty, in a
+// process group of its own, for a test that acts on it while it runs
+// (signals it, stops it, changes its files). Killed with its group if still
+// running when the object goes.
 class RunningProgram {
 public:
     RunningProgram(const std::vector<std::string>& argv, const std::string& strDir,

@@ -89,8 +89,7 @@ public:
     // The character set of the job's face, as the grid has it; known without a DC.
     BYTE GetTextCharSet() const;
     void CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const;
-    void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
-                         int nY2) const;
+    void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace) const;
 
     // Page painter.
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
@@ -161,7 +160,6 @@ private:
     void FailParse(LPCSTR lpszMessage);
     void RunPrinterStep(LPCSTR lpszPrinter);
     void WriteJobFields(DEVMODEA& dm) const;
-    int GetMainClientBottom() const;
 
     void TestOnePage(CPrintInfo* pInfo);
     BOOL FitPrinterSheet(HDC hPrinter);

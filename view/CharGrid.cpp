@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../platform/CDC.h"
+#include "../platform/CFrameWnd.h"
 #include "../platform/Charset.h"
 #include "../platform/MessageBox.h"
 #include "CartaView.h"
@@ -75,20 +76,7 @@ void CCartaView::CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight,
                     grid.nCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, m_szFaceName);
 }
 
-int CCartaView::GetMainClientBottom() const
-{
-    CWnd* pWnd = AfxGetMainWnd();
-    if (!pWnd)
-        return 0;
-    CClientDC dc(pWnd);
-    CRect rect;
-    pWnd->GetClientRect(&rect);
-    dc.DPtoLP(&rect);
-    return rect.bottom;
-}
-
-void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace, int nY1,
-                                 int nY2) const
+void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace) const
 {
     const CString strLine1 = CString("Chiesto: ") + std::to_string(nRequested).c_str() + " " + lpszFace;
     const CString strLine2 = CString("ottenuto:") + std::to_string(nObtained).c_str() + " " + lpszObtainedFace;
@@ -96,21 +84,16 @@ void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained,
     // Nobody sees a hidden or missing window: a batch run says it on
     // standard error, once.
     CWnd* pWnd = AfxGetMainWnd();
-    if ((!pWnd || !pWnd->IsWindowVisible()) && !g_bFontWarningWritten) {
-        AfxWriteWarning(strLine1);
-        AfxWriteWarning(strLine2);
-        g_bFontWarningWritten = TRUE;
-    }
-    if (!pWnd)
+    if (!pWnd || !pWnd->IsWindowVisible()) {
+        if (!g_bFontWarningWritten) {
+            AfxWriteWarning(strLine1);
+            AfxWriteWarning(strLine2);
+            g_bFontWarningWritten = TRUE;
+        }
         return;
-
-    CClientDC dc(pWnd);
-    CRect rect;
-    pWnd->GetClientRect(&rect);
-    dc.DPtoLP(&rect);
-    const COLORREF crOld = dc.SetTextColor(RGB(255, 0, 0));
-    dc.SetBkMode(TRANSPARENT);
-    dc.TextOut(0, nY1, strLine1);
-    dc.TextOut(0, nY2, strLine2);
-    dc.SetTextColor(crOld);
+    }
+    // The window paints over whatever is drawn on it from outside: its
+    // status bar keeps the warning where the user sees it.
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(pWnd))
+        pFrame->SetStatusWarning(strLine1 + "   " + strLine2);
 }

@@ -62,8 +62,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     char szFace[256] = "";
     GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
     if (PainterWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth))) {
-        const int nBottom = GetMainClientBottom();
-        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace, nBottom / 2, nBottom / 2 + 20);
+        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace);
         g_bFontWarningShown = TRUE;
     }
 

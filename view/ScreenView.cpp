@@ -44,10 +44,8 @@ void CCartaView::OnDraw(CDC* pDC)
     GetTextMetricsA(pDC->m_hAttribDC, &tm);
     char szFace[256] = "";
     GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
-    if (ScreenWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth))) {
-        const int nBottom = GetMainClientBottom();
-        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace, nBottom + 480, nBottom + 240);
-    }
+    if (ScreenWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth)))
+        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace);
 
     // Before the first job has opened the text there is only the bitmap.
     if (m_fileText.IsOpen()) {

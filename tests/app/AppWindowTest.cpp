@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
@@ -20,12 +22,17 @@
 #include <sstream>
 
 #include "AppRun.h"
+#include "PdfReadBack.h"
+#include "RecordingDC.h"
 #include "TestSupport.h"
 #include "platform/CDocTemplate.h"
 #include "platform/CDocument.h"
+#include "platform/CPrintInfo.h"
 #include "platform/CView.h"
 #include "platform/PdfPrinterStore.h"
 #include "platform/RunStatus.h"
+#include "view/CartaView.h"
+#include "view/CharGrid.h"
 
 namespace {
 
@@ -263,9 +270,11 @@ TEST_F(AppWindowTest, CancelledProgressAbandonsTheJobAndLeavesNoFile)
 TEST_F(AppWindowTest, AboutBoxShowsTheVersion)
 {
     const std::string text = Text("bolla.txt", Report(1));
-    QString caption, version;
+    QString caption, version, aboutItem;
     const int status = RunLumo({text}, [&] {
         Settle();
+        // The Help menu names the program as the box does.
+        aboutItem = ActionFor(ID_APP_ABOUT)->text();
         WhenDialogOpens([&](QWidget* pDialog) {
             caption = pDialog->windowTitle();
             for (QLabel* pLabel : pDialog->findChildren<QLabel*>())
@@ -279,6 +288,7 @@ TEST_F(AppWindowTest, AboutBoxShowsTheVersion)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(caption, QStringLiteral("About Lumo"));
     EXPECT_EQ(version, QStringLiteral("Lumo Version 1.0"));
+    EXPECT_EQ(aboutItem, QStringLiteral("&About Lumo..."));
 }
 
 TEST_F(AppWindowTest, PrinterStepWithPxMakesThePdfPrinterTheLandscapeDefault)
@@ -447,6 +457,211 @@ TEST_F(AppWindowTest, PrintSetupChoosesThePaperTheJobIsPrintedOn)
     pclose(pipe);
     const std::string info(buffer, n);
     EXPECT_NE(info.find("419.528 x 595.276 pts"), std::string::npos) << info;
+}
+
+// The preview's page area and its grab.
+QAbstractScrollArea* PreviewArea()
+{
+    return FrameWidget() ? FrameWidget()->findChild<QAbstractScrollArea*>(QStringLiteral("previewArea")) : nullptr;
+}
+
+// The sheet as the preview shows it: the long runs of pure white pixels.
+QRect SheetShown(const QImage& image)
+{
+    QRect sheet;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && (image.pixel(end, y) & 0xFFFFFF) == 0xFFFFFF)
+                ++end;
+            if (end - x >= 60)
+                sheet |= QRect(x, y, end - x, 1);
+            x = end + 1;
+        }
+    return sheet;
+}
+
+QImage AreaImage()
+{
+    Settle();
+    return PreviewArea()->viewport()->grab().toImage();
+}
+
+TEST_F(AppWindowTest, PreviewZoomsWhereClickedAndWithTheKeys)
+{
+    // Full blocks of code page 437 on the first line, far from the corner.
+    const std::string text = Text("blocchi.txt", "\r\n\r\n\r\n" + std::string(40, ' ') + std::string(8, '\xDB') + "\r\n");
+    const int status = RunLumo({text, "1", "P", "courieroem", "n", "n", "10"}, [&] {
+        Settle();
+        QAbstractScrollArea* pArea = PreviewArea();
+        ASSERT_NE(pArea, nullptr);
+        const QImage whole = AreaImage();
+        const QRect sheet = SheetShown(whole);
+        QRect ink;
+        for (int y = sheet.top(); y <= sheet.bottom(); ++y)
+            for (int x = sheet.left(); x <= sheet.right(); ++x)
+                if (qGray(whole.pixel(x, y)) < 64)
+                    ink |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(ink.isEmpty());
+        // The middle of the longest dark run across the blocks.
+        const int y = ink.center().y();
+        int nBest = 0, xBest = 0;
+        for (int x = ink.left(); x <= ink.right();) {
+            int end = x;
+            while (end <= ink.right() && qGray(whole.pixel(end, y)) < 64)
+                ++end;
+            if (end - x > nBest) {
+                nBest = end - x;
+                xBest = (x + end) / 2;
+            }
+            x = end + 1;
+        }
+        const QPoint at(xBest, y);
+        ASSERT_GE(nBest, 3);
+
+        // Each click zooms in at the point clicked, which stays under the
+        // pointer; a click on the largest page shows the whole page again.
+        for (int nZoom : {1, 2, 0}) {
+            QTest::mouseClick(pArea->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(Preview()->GetZoomState(), nZoom);
+            const QImage zoomed = AreaImage();
+            EXPECT_LT(qGray(zoomed.pixel(at)), 64) << "zoom " << nZoom << ": the blocks left the pointer";
+            if (nZoom > 0) {
+                EXPECT_GT(SheetShown(zoomed).width(), sheet.width()) << nZoom;
+            } else {
+                EXPECT_EQ(SheetShown(zoomed), sheet);
+            }
+        }
+
+        // The keys of every viewer step the zoom.
+        const struct {
+            QKeyCombination key;
+            int nZoom;
+        } keys[] = {{Qt::Key_Plus, 1},  {Qt::Key_Plus, 2},  {Qt::Key_Plus, 2},
+                    {Qt::Key_Minus, 1}, {Qt::Key_Minus, 0}, {Qt::Key_Minus, 0},
+                    {Qt::CTRL | Qt::Key_Plus, 1}, {Qt::CTRL | Qt::Key_Equal, 2}, {Qt::CTRL | Qt::Key_Minus, 1}};
+        for (const auto& k : keys) {
+            QTest::keyClick(pArea, k.key.key(), k.key.keyboardModifiers());
+            EXPECT_EQ(Preview()->GetZoomState(), k.nZoom) << k.key.toCombined();
+        }
+        PreviewAction(AFX_ID_PREVIEW_CLOSE)->trigger();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// Print Setup reached from the open preview, or from File before it opens:
+// the preview shows the page as the paper will have it, and the job prints so.
+TEST_F(AppWindowTest, PreviewFollowsPrintSetupsOrientation)
+{
+    for (const bool bFromPreview : {true, false}) {
+        const std::string text = Text("bolla.txt", Report(2));
+        std::filesystem::remove(text + ".pdf");
+        QRect before, after;
+        const int status = RunLumo({text}, [&] {
+            Settle();
+            before = SheetShown(AreaImage());
+            auto chooseLandscape = [](QWidget* pDialog) {
+                EXPECT_EQ(pDialog->objectName(), QStringLiteral("printSetupDialog"));
+                pDialog->findChild<QRadioButton*>(QStringLiteral("landscape"))->setChecked(true);
+                static_cast<QDialog*>(pDialog)->accept();
+            };
+            if (bFromPreview) {
+                WhenDialogOpens(chooseLandscape);
+                PreviewAction(ID_FILE_PRINT_SETUP)->trigger();
+            } else {
+                // Out of the preview (its Print, cancelled), File Print Setup,
+                // then File Print Preview.
+                WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->reject(); });
+                PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+                Settle();
+                WhenDialogOpens(chooseLandscape);
+                ActionFor(ID_FILE_PRINT_SETUP)->trigger();
+                ActionFor(ID_FILE_PRINT_PREVIEW)->trigger();
+            }
+            Settle();
+            ASSERT_NE(Preview(), nullptr);
+            after = SheetShown(AreaImage());
+            WhenDialogOpens([](QWidget* pDialog) { static_cast<QDialog*>(pDialog)->accept(); });
+            PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+            Settle();
+            FrameWidget()->close();
+        });
+        EXPECT_EQ(status, 0) << bFromPreview;
+        EXPECT_GT(before.height(), before.width()) << bFromPreview;
+        EXPECT_GT(after.width(), after.height()) << bFromPreview << ": the preview stayed portrait";
+        const std::string info = CommandOutput("pdfinfo '" + text + ".pdf'");
+        EXPECT_NE(info.find("841.89 x 595.276"), std::string::npos) << bFromPreview << info;
+    }
+}
+
+TEST_F(AppWindowTest, PrintDialogLabelsLeadToTheirBoxesAndAnOpenEndReadsAll)
+{
+    const std::string text = Text("bolla.txt", Report(3));
+    const int status = RunLumo({text}, [&] {
+        Settle();
+        WhenDialogOpens([](QWidget* pDialog) {
+            // A marked letter is a mnemonic only where the label has a buddy;
+            // elsewhere the '&' itself would show.
+            for (QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
+                if (pLabel->text().contains(QLatin1Char('&'))) {
+                    EXPECT_NE(pLabel->buddy(), nullptr) << pLabel->text().toStdString();
+                }
+            }
+            auto* pTo = pDialog->findChild<QSpinBox*>(QStringLiteral("toPage"));
+            EXPECT_EQ(pTo->text(), QStringLiteral("all"));
+            // Alt+T leads to the upper bound; a number there is a range.
+            for (QLabel* pLabel : pDialog->findChildren<QLabel*>()) {
+                if (pLabel->text() == QStringLiteral("&to:")) {
+                    EXPECT_EQ(pLabel->buddy(), pTo);
+                }
+            }
+            pTo->setValue(2);
+            EXPECT_EQ(pTo->text(), QStringLiteral("2"));
+            EXPECT_TRUE(pDialog->findChild<QRadioButton*>(QStringLiteral("pageRange"))->isChecked());
+            static_cast<QDialog*>(pDialog)->reject();
+        });
+        PreviewAction(AFX_ID_PREVIEW_PRINT)->trigger();
+        Settle();
+        FrameWidget()->close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(AppWindowTest, FontWarningShowsInTheStatusBar)
+{
+    const std::string text = Text("bolla.txt", Report(1));
+    QString warning;
+    bool bVisible = false;
+    int nRed = 0;
+    const int status = RunLumo({text, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        // A page painted on a device whose font came out 6 % wider.
+        g_bFontWarningShown = FALSE;
+        auto* pView = dynamic_cast<CCartaView*>(Preview()->m_pPrintView);
+        ASSERT_NE(pView, nullptr);
+        CDC dc;
+        dc.Attach(AfxCreateRecordingDC(1440, 210, 297));
+        AfxSetRecordedAveCharWidth(dc.m_hDC, 153);
+        CPrintInfo info;
+        info.m_nCurPage = 1;
+        pView->OnPrint(&dc, &info);
+        Settle();
+        auto* pLabel = FrameWidget()->findChild<QLabel*>(QStringLiteral("statusWarning"));
+        ASSERT_NE(pLabel, nullptr);
+        warning = pLabel->text();
+        bVisible = pLabel->isVisible();
+        const QImage bar = FrameWidget()->statusBar()->grab().toImage();
+        for (int y = 0; y < bar.height(); ++y)
+            for (int x = 0; x < bar.width(); ++x)
+                nRed += qRed(bar.pixel(x, y)) > 200 && qGreen(bar.pixel(x, y)) < 100;
+        PreviewAction(AFX_ID_PREVIEW_CLOSE)->trigger();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Chiesto: 144 Courier New"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("ottenuto:153 "))) << warning.toStdString();
+    EXPECT_TRUE(bVisible);
+    EXPECT_GT(nRed, 20) << "the warning is not drawn in red";
+    g_bFontWarningShown = FALSE;
 }
 
 } // namespace

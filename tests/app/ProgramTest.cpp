@@ -244,9 +244,7 @@ TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutput)
     };
     const Case cases[] = {
         {"--help",
-         {"Usage: lumo [/p] [/px | /pt] file", "lumo --help | --version",
-          "/p fstampa nCopie {P/L} font B I lgh[alt] [bmp] bmpX bmpY bmpSizeX bmpSizeY", "(max 100 righe/pag)",
-          "See lumo(1)."}},
+         {"Usage: lumo [/p] [/px | /pt] file", "lumo --help | --version", "Examples:", "See lumo(1)."}},
         {"--version", {"lumo " LUMO_VERSION "\n"}},
     };
     for (const Case& c : cases) {
@@ -260,6 +258,88 @@ TEST_F(ProgramTest, HelpAndVersionAnswerOnStandardOutput)
             EXPECT_NE(answer.find(line), std::string::npos) << c.pszArg << ": " << line << "\n" << answer;
         std::filesystem::remove(dir.Path() + "/answer.txt");
         EXPECT_EQ(Files(), std::vector<std::string>{"bolla.txt"});
+    }
+}
+
+// One usage, and every printing example of --help prints as it is written,
+// with a real printer's name in place of the example's.
+TEST_F(ProgramTest, HelpGivesOneUsageAndExamplesThatRun)
+{
+    const std::string help = CommandOutput(Quoted(LUMO_PROGRAM) + " --help");
+    EXPECT_EQ(help.find("Usage:"), help.rfind("Usage:")) << help;
+    // The usage text of a wrong command line is not a second usage here.
+    EXPECT_EQ(help.find("fstampa"), std::string::npos) << help;
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", dir.Path() + "/form.bmp");
+    // The printer step's settings stay in a home of this test's own.
+    const TempDir home;
+    std::istringstream lines(help.substr(help.find("Examples:")));
+    int nRun = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("lumo /p");
+        if (at == std::string::npos)
+            continue;
+        std::string command = line.substr(at + 4);
+        if (const size_t printer = command.find("\"laser_ufficio\""); printer != std::string::npos)
+            command.replace(printer, 15, "\"Lumo PDF\"");
+        // The printer step and preview of /px, printed at once.
+        if (command.rfind(" /px", 0) == 0)
+            command = " /p" + command;
+        const ProgramResult result = RunProgram({"/bin/sh", "-c", Quoted(LUMO_PROGRAM) + command}, dir.Path(),
+                                                {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path() + "/.config"});
+        EXPECT_EQ(result.nStatus, 0) << line << "\n" << result.strError;
+        EXPECT_GE(ReadPdf(text + ".pdf").nPages, 2) << line;
+        std::filesystem::remove(text + ".pdf");
+        ++nRun;
+    }
+    EXPECT_GE(nRun, 3) << help;
+}
+
+// A display name no X server answers on.
+std::string DeadDisplay()
+{
+    for (int n = 4000;; ++n)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return "DISPLAY=:" + std::to_string(n);
+}
+
+// Without a display that opens, a window nobody could see is never made:
+// the preview and /px end at once and say how to print; batch runs and
+// messages are as ever, on standard error.
+TEST_F(ProgramTest, WithoutADisplayWindowsEndAtOnceAndBatchRunsAsEver)
+{
+    const std::string noWindow =
+        "Lumo: anteprima impossibile senza display (DISPLAY o WAYLAND_DISPLAY): /p stampa senza finestra\n";
+    struct Case {
+        std::vector<std::string> args;
+        int nStatus;
+        std::string strMessage;
+        bool bPdf;
+    };
+    const Case cases[] = {
+        {{"bolla.txt"}, 1, noWindow, false},
+        {{"/px", "bolla.txt", "Lumo PDF", "1", "L"}, 1, noWindow, false},
+        {{"manca.txt"}, 1, "Lumo: apertura file fallita", false},
+        {{"/p", "bolla.txt"}, 0, "", true},
+    };
+    // "NAME" alone takes the variable away: Qt chooses the platform itself.
+    const std::vector<std::vector<std::string>> environments = {
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+        {DeadDisplay(), "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+    };
+    for (const std::vector<std::string>& env : environments) {
+        for (const Case& c : cases) {
+            std::vector<std::string> argv{LUMO_PROGRAM};
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            const ProgramResult result = RunProgram(argv, dir.Path(), env, 30);
+            EXPECT_EQ(result.nSignal, 0) << env[0] << " " << c.args[0] << result.strError;
+            EXPECT_EQ(result.nStatus, c.nStatus) << env[0] << " " << c.args[0] << result.strError;
+            if (!c.strMessage.empty()) {
+                EXPECT_NE(result.strError.find(c.strMessage), std::string::npos) << result.strError;
+            }
+            EXPECT_EQ(std::filesystem::exists(text + ".pdf"), c.bPdf) << env[0] << " " << c.args[0];
+            std::filesystem::remove(text + ".pdf");
+        }
     }
 }
 
