@@ -15,14 +15,18 @@ DEVMODEA* LockDevMode(PRINTDLG& pd)
 
 } // namespace
 
-// Orientation and copies go in as their low 16 bits. An orientation the
-// user chose in Print Setup wins over the job's for the rest of the run, so
-// that the preview and the paper show what was chosen.
-void CCartaView::WriteJobFields(DEVMODEA& dm) const
+// An orientation the user chose in Print Setup wins over the job's for the
+// rest of the run, so that the preview and the paper show what was chosen.
+int CCartaView::GetJobOrientation() const
 {
     const CWinApp* pApp = AfxGetApp();
-    const int nOrientation = pApp && pApp->m_nChosenOrientation ? pApp->m_nChosenOrientation : m_nOrientation;
-    dm.dmOrientation = static_cast<short>(nOrientation);
+    return pApp && pApp->m_nChosenOrientation ? pApp->m_nChosenOrientation : m_nOrientation;
+}
+
+// Orientation and copies go in as their low 16 bits.
+void CCartaView::WriteJobFields(DEVMODEA& dm) const
+{
+    dm.dmOrientation = static_cast<short>(GetJobOrientation());
     dm.dmCopies = static_cast<short>(m_nCopies);
 }
 

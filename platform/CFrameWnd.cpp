@@ -80,8 +80,9 @@ public:
             m_pMessage->setText(AfxQString(
                 m_frame.m_strMessage.IsEmpty() ? AfxLoadString(AFX_IDS_IDLEMESSAGE) : m_frame.m_strMessage));
         if (m_pWarning) {
-            m_pWarning->setText(AfxQString(m_frame.m_strWarning));
-            m_pWarning->setVisible(!m_frame.m_strWarning.IsEmpty());
+            const CString strWarning = m_frame.GetStatusWarning();
+            m_pWarning->setText(AfxQString(strWarning));
+            m_pWarning->setVisible(!strWarning.IsEmpty());
         }
     }
 
@@ -502,6 +503,20 @@ void CFrameWnd::SetStatusWarning(LPCSTR lpszText)
     m_strWarning = lpszText;
     if (auto* pWidget = dynamic_cast<FrameWidget*>(GetWidgetIfMade()))
         pWidget->ShowMessage();
+}
+
+void CFrameWnd::SetJobNote(LPCSTR lpszText)
+{
+    m_strJobNote = lpszText;
+    if (auto* pWidget = dynamic_cast<FrameWidget*>(GetWidgetIfMade()))
+        pWidget->ShowMessage();
+}
+
+CString CFrameWnd::GetStatusWarning() const
+{
+    if (m_strWarning.IsEmpty() || m_strJobNote.IsEmpty())
+        return m_strWarning + m_strJobNote;
+    return m_strWarning + "   " + m_strJobNote;
 }
 
 void CFrameWnd::UpdateCommandUI()

@@ -66,7 +66,12 @@ public:
     // A warning the status bar keeps in red beside the message pane, which
     // the preview's page numbers take; empty hides it.
     void SetStatusWarning(LPCSTR lpszText);
-    CString GetStatusWarning() const { return m_strWarning; }
+    // What the job did not print as it stands (lines wider than the sheet,
+    // characters the face lacks), kept in the same red pane after the
+    // warning; empty takes it away.
+    void SetJobNote(LPCSTR lpszText);
+    // The red pane's text: the warning and the job's note.
+    CString GetStatusWarning() const;
     // Asks every command of the menu, toolbar and accelerators for its state.
     void UpdateCommandUI();
     // The window title: the application title and the document's.
@@ -95,4 +100,5 @@ private:
     CView* m_pViewBeforePreview = nullptr;
     CString m_strMessage;
     CString m_strWarning;
+    CString m_strJobNote;
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -108,15 +109,23 @@ void AfxWriteWarning(LPCSTR lpszText)
 
 void AfxShowJobNote(LPCSTR lpszText)
 {
-    const CString strText(lpszText ? lpszText : "");
+    const std::string text(lpszText ? lpszText : "");
     if (AfxGetFilterJob()) {
-        WriteServerLines("INFO", AppTitle(), strText);
+        if (!text.empty())
+            WriteServerLines("INFO", AppTitle(), text.c_str());
         return;
     }
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); pFrame && pFrame->IsWindowVisible()) {
-        pFrame->SetMessageText(strText);
+        std::string line = text;
+        for (size_t n = line.find('\n'); n != std::string::npos; n = line.find('\n', n))
+            line.replace(n, 1, "; ");
+        pFrame->SetJobNote(line.c_str());
         return;
     }
-    std::fprintf(stderr, "Lumo: %s\n", static_cast<LPCSTR>(strText));
+    for (size_t nStart = 0; nStart < text.size();) {
+        const size_t nEnd = std::min(text.find('\n', nStart), text.size());
+        std::fprintf(stderr, "Lumo: %s\n", text.substr(nStart, nEnd - nStart).c_str());
+        nStart = nEnd + 1;
+    }
     std::fflush(stderr);
 }

@@ -23,9 +23,10 @@ int AfxShowInformation(LPCSTR lpszText);
 // run cannot show on a window.
 void AfxWriteWarning(LPCSTR lpszText);
 
-// A note at the end of a job about what did not come out whole on paper. It
-// reports no failure: in the filter an "INFO:" line, with a visible main
-// window the status bar's message, else "Lumo: <text>" on standard error.
+// The notes of a job about what did not come out whole on paper, one a line.
+// They report no failure: in the filter an "INFO:" line each, with a visible
+// main window the status bar's red pane (empty clears it), else
+// "Lumo: <note>" on standard error for each.
 void AfxShowJobNote(LPCSTR lpszText);
 
 // Sees every box shown, with its caption and text (tests, logging of a batch run).

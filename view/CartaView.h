@@ -75,14 +75,19 @@ public:
     BOOL SetPaperFit(int nLines, int nColumns);
     // The job's notes of what did not fit (lines wider than the sheet,
     // characters the face's code page lacks): forgotten at the start of a
-    // job, shown once at its end.
+    // job, shown while a preview shows its pages and once at the job's end.
     void ResetJobNotes();
+    // Says the job's notes (at its end) and starts the count again.
     void ShowJobNotes();
+    CString JobNotesText() const;
 
     // Printer selection: the job's orientation and copies in the print
     // dialog record's device mode, and in its device context.
     void ApplyJobToDevMode(PRINTDLGA& pd);
     void ResetPrinterDC(PRINTDLGA& pd);
+    // The orientation the job prints in: the one chosen in Print Setup, once
+    // the user has chosen one, else the job's own.
+    int GetJobOrientation() const;
 
     // Character grid and fonts.
     CCharGrid ComputeCharGrid(CDC* pDC) const;

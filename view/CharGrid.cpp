@@ -48,7 +48,7 @@ CCharGrid CCartaView::ComputeCharGrid(CDC* pDC) const
     } else {
         const int nColumns = m_nMaxColumns > 0 ? m_nMaxColumns : DEFAULT_COLUMNS;
         grid.nCellWidth = pDC->GetDeviceCaps(HORZSIZE) * 100 / nColumns * 5667 / 10000;
-        grid.nLineHeight = m_nOrientation == 1 ? 240 : 180;
+        grid.nLineHeight = GetJobOrientation() == 1 ? 240 : 180;
     }
     if (m_bWinNT)
         grid.nCellWidth = grid.nCellWidth + (grid.nCellWidth * -5) / 100;

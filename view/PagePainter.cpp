@@ -93,6 +93,11 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         pInfo->m_bContinuePrinting = FALSE;
     } else {
         pInfo->m_bContinuePrinting = bMore && (m_nToPage == CPrintInfo::OPEN_END || nPage < m_nToPage);
+        // The preview ends when its window closes: what did not fit is said
+        // while the pages are looked at.
+        if (pInfo->m_bPreview)
+            if (const CString strNotes = JobNotesText(); !strNotes.IsEmpty())
+                AfxShowJobNote(strNotes);
 
         pDC->SetBkMode(TRANSPARENT);
         GetTextMetricsA(pDC->m_hAttribDC, &tm);

@@ -55,25 +55,40 @@ BOOL CCartaView::SetPaperFit(int nLines, int nColumns)
     return TRUE;
 }
 
+// A new count starts with nothing said: a window's pane is cleared.
 void CCartaView::ResetJobNotes()
 {
+    const BOOL bNoted = m_nWideLines > 0 || m_nUnmappedChars > 0;
     m_nNotedPages = 0;
     m_nWideLines = 0;
     m_nUnmappedChars = 0;
+    if (bNoted)
+        AfxShowJobNote("");
+}
+
+// One line for each thing that did not fit: lines wider than the sheet,
+// characters the face's code page lacks.
+CString CCartaView::JobNotesText() const
+{
+    std::string strText;
+    if (m_nWideLines > 0)
+        strText = "righe più larghe del foglio: " + Count(m_nWideLines, "riga", "righe") + " oltre la colonna " +
+                  std::to_string(m_nFitColumns);
+    if (m_nUnmappedChars > 0) {
+        if (!strText.empty())
+            strText += "\n";
+        strText += "caratteri non previsti dalla code page " + std::to_string(AfxCharsetCodePage(GetTextCharSet())) +
+                   " del font: " + Count(m_nUnmappedChars, "carattere stampato", "caratteri stampati") + " come ?";
+    }
+    return strText.c_str();
 }
 
 void CCartaView::ShowJobNotes()
 {
-    if (m_nWideLines > 0) {
-        const std::string strText = "righe più larghe del foglio: " + Count(m_nWideLines, "riga", "righe") +
-                                    " oltre la colonna " + std::to_string(m_nFitColumns);
-        AfxShowJobNote(strText.c_str());
-    }
-    if (m_nUnmappedChars > 0) {
-        const std::string strText = "caratteri non previsti dalla code page " +
-                                    std::to_string(AfxCharsetCodePage(GetTextCharSet())) + " del font: " +
-                                    Count(m_nUnmappedChars, "carattere stampato", "caratteri stampati") + " come ?";
-        AfxShowJobNote(strText.c_str());
-    }
-    ResetJobNotes();
+    const CString strText = JobNotesText();
+    m_nNotedPages = 0;
+    m_nWideLines = 0;
+    m_nUnmappedChars = 0;
+    if (!strText.IsEmpty())
+        AfxShowJobNote(strText);
 }

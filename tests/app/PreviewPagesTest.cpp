@@ -103,7 +103,33 @@ TEST_F(PreviewPagesTest, EndReachesPageSeventyThousand)
     EXPECT_EQ(status, 0);
 }
 
-// In the window the note at the end of a job is the status bar's message.
+// A preview ends when its window closes, often the end of the run: what did
+// not fit is said while its pages are looked at, in UTF-8 as in any text.
+TEST_F(PreviewPagesTest, NotesShowWhileThePreviewIsOpen)
+{
+    const std::string path =
+        dir.Write("note.txt", std::string(120, 'W') + "\r\n\xE2\x86\x92 \xC3\xA0\r\n\x0C" + std::string(90, 'X') + "\r\n");
+    QString note;
+    const int nStatus = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
+        ASSERT_NE(pWindow, nullptr);
+        auto* pNote = pWindow->statusBar()->findChild<QLabel*>(QStringLiteral("statusWarning"));
+        ASSERT_NE(pNote, nullptr);
+        note = pNote->isVisibleTo(pWindow) ? pNote->text() : QString();
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_CLOSE, CN_MENU));
+    });
+    EXPECT_EQ(nStatus, 0);
+    // Pages 1 and 2 are shown side by side or one after the other: page 1
+    // alone is what every preview has painted.
+    EXPECT_TRUE(note.startsWith(QStringLiteral("righe più larghe del foglio: "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral(" oltre la colonna 82; caratteri non previsti dalla code page 1252 del "
+                                             "font: 1 carattere stampato come ?")))
+        << note.toStdString();
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+// In the window the note at the end of a job stays in the status bar's red pane.
 TEST_F(PreviewPagesTest, NoteOfAJobIsInTheStatusBar)
 {
     const std::string path = dir.Write("larghe.txt", std::string(120, 'W') + "\r\nok\r\n");
@@ -119,9 +145,9 @@ TEST_F(PreviewPagesTest, NoteOfAJobIsInTheStatusBar)
         Settle();
         auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
         ASSERT_NE(pWindow, nullptr);
-        const QList<QLabel*> labels = pWindow->statusBar()->findChildren<QLabel*>();
-        ASSERT_FALSE(labels.isEmpty());
-        status = labels.first()->text();
+        auto* pNote = pWindow->statusBar()->findChild<QLabel*>(QStringLiteral("statusWarning"));
+        ASSERT_NE(pNote, nullptr);
+        status = pNote->isVisibleTo(pWindow) ? pNote->text() : QString();
         MainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
     });
     EXPECT_EQ(nStatus, 0);

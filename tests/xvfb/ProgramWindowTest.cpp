@@ -250,13 +250,17 @@ TEST_F(ProgramWindowTest, PreviewStepsZoomsAndFollowsPrintSetup)
     Keys("alt+u");
     const std::string setup = WaitForWindow(*program, "^Print Setup$");
     ASSERT_FALSE(setup.empty()) << "Alt+U did not open Print Setup";
+    // A window manager gives a new dialog the keyboard; this server has none.
+    Focus(setup);
     Keys("alt+l Return");
     ASSERT_TRUE(WaitUntil([&] { return LookAtSheet(frame).Landscape(); })) << "the preview stayed portrait";
 
     // Printed from the preview, the paper is landscape too.
     Focus(frame);
     Keys("alt+p");
-    ASSERT_FALSE(WaitForWindow(*program, "^Print$").empty()) << "Alt+P did not open the print dialog";
+    const std::string print = WaitForWindow(*program, "^Print$");
+    ASSERT_FALSE(print.empty()) << "Alt+P did not open the print dialog";
+    Focus(print);
     Keys("Return");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report + ".pdf"); }));
     Focus(frame);
