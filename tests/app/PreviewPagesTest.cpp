@@ -32,6 +32,14 @@ void Settle()
         QCoreApplication::processEvents();
 }
 
+// What the status bar's red pane shows; empty while it is hidden.
+QString RedPaneText()
+{
+    auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
+    auto* pNote = pWindow ? pWindow->statusBar()->findChild<QLabel*>(QStringLiteral("statusWarning")) : nullptr;
+    return pNote && pNote->isVisibleTo(pWindow) ? pNote->text() : QString();
+}
+
 std::string FirstLine()
 {
     CCartaView* pView = PrintView();
@@ -112,16 +120,11 @@ TEST_F(PreviewPagesTest, NotesShowWhileThePreviewIsOpen)
     QString note;
     const int nStatus = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
         Settle();
-        auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
-        ASSERT_NE(pWindow, nullptr);
-        auto* pNote = pWindow->statusBar()->findChild<QLabel*>(QStringLiteral("statusWarning"));
-        ASSERT_NE(pNote, nullptr);
-        note = pNote->isVisibleTo(pWindow) ? pNote->text() : QString();
+        note = RedPaneText();
         MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_CLOSE, CN_MENU));
     });
     EXPECT_EQ(nStatus, 0);
-    // Pages 1 and 2 are shown side by side or one after the other: page 1
-    // alone is what every preview has painted.
+    // One page or two are shown at first: one wide line or two.
     EXPECT_TRUE(note.startsWith(QStringLiteral("righe più larghe del foglio: "))) << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral(" oltre la colonna 82; caratteri non previsti dalla code page 1252 del "
                                              "font: 1 carattere stampato come ?")))
@@ -143,11 +146,7 @@ TEST_F(PreviewPagesTest, NoteOfAJobIsInTheStatusBar)
         });
         MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_PRINT, CN_MENU));
         Settle();
-        auto* pWindow = qobject_cast<QMainWindow*>(MainFrame()->GetWidgetIfMade());
-        ASSERT_NE(pWindow, nullptr);
-        auto* pNote = pWindow->statusBar()->findChild<QLabel*>(QStringLiteral("statusWarning"));
-        ASSERT_NE(pNote, nullptr);
-        status = pNote->isVisibleTo(pWindow) ? pNote->text() : QString();
+        status = RedPaneText();
         MainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
     });
     EXPECT_EQ(nStatus, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/CDC.h"
+#include "platform/CWinApp.h"
 #include "platform/Charset.h"
 #include "view/CartaView.h"
 #include "view/CharGrid.h"
@@ -55,6 +56,23 @@ TEST(CharGridTest, CellWidthAndLineHeight)
         EXPECT_EQ(grid.nCellWidth, c.cellWidth) << c.name;
         EXPECT_EQ(grid.nLineHeight, c.lineHeight) << c.name;
     }
+}
+
+// Landscape chosen in Print Setup is the orientation the job prints in: the
+// automatic pitch spaces its lines as for any landscape job.
+TEST(CharGridTest, AutomaticLinesFollowTheOrientationChosenInPrintSetup)
+{
+    CWinApp* pApp = AfxGetApp();
+    ASSERT_NE(pApp, nullptr);
+    CCartaView view;
+    view.m_nMaxColumns = 80;
+    view.m_nOrientation = 1;
+    CDC dc;
+    dc.Attach(AfxCreateRecordingDC(254, 203, 297));
+    EXPECT_EQ(view.ComputeCharGrid(&dc).nLineHeight, 240);
+    pApp->m_nChosenOrientation = 2;
+    EXPECT_EQ(view.ComputeCharGrid(&dc).nLineHeight, 180);
+    pApp->m_nChosenOrientation = 0;
 }
 
 TEST(CharGridTest, CharacterSet)
