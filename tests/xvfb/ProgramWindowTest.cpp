@@ -58,6 +58,24 @@ int DrawnPixels(const QImage& image)
     return n;
 }
 
+// A new window takes keys once its program has drawn it: a window mapped
+// but not painted yet belongs to a program still busy elsewhere.
+bool WaitUntilDrawn(const std::string& window)
+{
+    return WaitUntil([&] {
+        const QRect geometry = Geometry(window);
+        return !geometry.isEmpty() && DrawnPixels(Shot(window)) > geometry.width() * geometry.height() / 2;
+    });
+}
+
+// The screen as it stood when a check failed, for the one who reads why.
+std::string KeepScreen(const char* pszName)
+{
+    const std::string path = std::string(LUMO_XVFB_DIR) + "/" + pszName + ".png";
+    Screen().save(QString::fromStdString(path));
+    return path;
+}
+
 struct BoxCase {
     const char* pszName;
     std::vector<std::string> args;
@@ -250,16 +268,20 @@ TEST_F(ProgramWindowTest, PreviewStepsZoomsAndFollowsPrintSetup)
     Keys("alt+u");
     const std::string setup = WaitForWindow(*program, "^Print Setup$");
     ASSERT_FALSE(setup.empty()) << "Alt+U did not open Print Setup";
+    ASSERT_TRUE(WaitUntilDrawn(setup)) << "Print Setup was never drawn: " << KeepScreen("print-setup");
     // A window manager gives a new dialog the keyboard; this server has none.
     Focus(setup);
     Keys("alt+l Return");
-    ASSERT_TRUE(WaitUntil([&] { return LookAtSheet(frame).Landscape(); })) << "the preview stayed portrait";
+    ASSERT_TRUE(WaitUntil([&] { return LookAtSheet(frame).Landscape(); }))
+        << "the preview stayed portrait: " << testing::PrintToString(LookAtSheet(frame)) << ", screen in "
+        << KeepScreen("landscape");
 
     // Printed from the preview, the paper is landscape too.
     Focus(frame);
     Keys("alt+p");
     const std::string print = WaitForWindow(*program, "^Print$");
     ASSERT_FALSE(print.empty()) << "Alt+P did not open the print dialog";
+    ASSERT_TRUE(WaitUntilDrawn(print)) << "the print dialog was never drawn: " << KeepScreen("print");
     Focus(print);
     Keys("Return");
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(report + ".pdf"); }));
