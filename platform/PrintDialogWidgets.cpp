@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShortcutEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cstring>
@@ -62,6 +63,24 @@ protected:
 
 private:
     bool m_bOpenEnd;
+};
+
+// A choice whose marked letter takes it at once, as a click does. Qt's own
+// button presses itself for 100 ms first, so an Alt+letter followed at once
+// by Return would close the dialog with the old choice.
+class ChoiceButton : public QRadioButton {
+public:
+    ChoiceButton(const QString& text, QWidget* pParent) : QRadioButton(text, pParent) {}
+
+protected:
+    bool event(QEvent* pEvent) override
+    {
+        if (pEvent->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(pEvent)->isAmbiguous())
+            return QRadioButton::event(pEvent);
+        setFocus(Qt::ShortcutFocusReason);
+        click();
+        return true;
+    }
 };
 
 class PrintDialogWidget : public QDialog {
@@ -153,9 +172,9 @@ private:
     {
         auto* pOrientation = new QGroupBox(QStringLiteral("Orientation"), this);
         auto* pBox = new QHBoxLayout(pOrientation);
-        m_pPortrait = new QRadioButton(QStringLiteral("P&ortrait"), pOrientation);
+        m_pPortrait = new ChoiceButton(QStringLiteral("P&ortrait"), pOrientation);
         m_pPortrait->setObjectName(QStringLiteral("portrait"));
-        m_pLandscape = new QRadioButton(QStringLiteral("&Landscape"), pOrientation);
+        m_pLandscape = new ChoiceButton(QStringLiteral("&Landscape"), pOrientation);
         m_pLandscape->setObjectName(QStringLiteral("landscape"));
         pBox->addWidget(m_pPortrait);
         pBox->addWidget(m_pLandscape);
@@ -180,9 +199,9 @@ private:
 
         auto* pRangeBox = new QGroupBox(QStringLiteral("Print range"), this);
         auto* pRangeLayout = new QVBoxLayout(pRangeBox);
-        m_pAll = new QRadioButton(QStringLiteral("&All"), pRangeBox);
+        m_pAll = new ChoiceButton(QStringLiteral("&All"), pRangeBox);
         m_pAll->setObjectName(QStringLiteral("allPages"));
-        m_pRange = new QRadioButton(QStringLiteral("Pa&ges"), pRangeBox);
+        m_pRange = new ChoiceButton(QStringLiteral("Pa&ges"), pRangeBox);
         m_pRange->setObjectName(QStringLiteral("pageRange"));
         const int nMin = std::max<int>(1, m_pd.nMinPage);
         const int nMax = std::max<int>(nMin, m_pd.nMaxPage);

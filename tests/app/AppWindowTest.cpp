@@ -560,10 +560,20 @@ TEST_F(AppWindowTest, PreviewFollowsPrintSetupsOrientation)
         const int status = RunLumo({text}, [&] {
             Settle();
             before = SheetShown(AreaImage());
+            // Alt+L and at once Return, as a quick hand types them.
             auto chooseLandscape = [](QWidget* pDialog) {
                 EXPECT_EQ(pDialog->objectName(), QStringLiteral("printSetupDialog"));
-                pDialog->findChild<QRadioButton*>(QStringLiteral("landscape"))->setChecked(true);
-                static_cast<QDialog*>(pDialog)->accept();
+                pDialog->activateWindow();
+                // The shortcuts follow the application's active window, which
+                // comes a little after the platform's.
+                if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == pDialog; })) {
+                    ADD_FAILURE() << "Print Setup never had the keyboard";
+                    static_cast<QDialog*>(pDialog)->reject();
+                    return;
+                }
+                QTest::keyClick(pDialog, Qt::Key_L, Qt::AltModifier);
+                QTest::keyClick(pDialog, Qt::Key_Return);
+                EXPECT_FALSE(pDialog->isVisible()) << "Return did not close Print Setup";
             };
             if (bFromPreview) {
                 WhenDialogOpens(chooseLandscape);

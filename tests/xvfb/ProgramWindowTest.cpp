@@ -34,7 +34,13 @@ protected:
     {
         std::vector<std::string> argv{LUMO_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        return std::make_unique<RunningProgram>(argv, dir.Path(), DESKTOP_ENV);
+        // A home of its own: what one run chose in Print Setup or stored for
+        // "Lumo PDF" is not what the next one starts from.
+        const std::string home = dir.Path() + "/home";
+        std::filesystem::create_directories(home);
+        std::vector<std::string> env = DESKTOP_ENV;
+        env.insert(env.end(), {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"});
+        return std::make_unique<RunningProgram>(argv, dir.Path(), env);
     }
 
     TempDir dir;
