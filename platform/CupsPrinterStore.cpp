@@ -491,3 +491,19 @@ std::vector<std::string> CCupsPrinterStore::EnumPrinters()
             names.emplace_back(dest.name);
     return names;
 }
+
+SHEETMARGINS CCupsPrinterStore::Margins(const std::string& strName, int cxHmm, int cyHmm)
+{
+    const auto key = std::make_tuple(strName, cxHmm, cyHmm);
+    if (const auto it = m_margins.find(key); it != m_margins.end())
+        return it->second;
+    SHEETMARGINS margins;
+    const DestPtr dest(IsQueueName(strName) ? cupsGetNamedDest(CUPS_HTTP_DEFAULT, strName.c_str(), nullptr) : nullptr);
+    const DestInfoPtr info(dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()) : nullptr);
+    cups_size_t size{};
+    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), cxHmm, cyHmm,
+                                       CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        margins = {size.left, size.top, size.right, size.bottom};
+    m_margins.emplace(key, margins);
+    return margins;
+}

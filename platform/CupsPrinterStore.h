@@ -5,7 +5,9 @@
 // stays the default even when the server cannot confirm it.
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Spooler.h"
@@ -24,9 +26,15 @@ public:
     std::string DefaultPrinter() override;
     // The destinations themselves, without their saved instances.
     std::vector<std::string> EnumPrinters() override;
+    // As the queue's driver says for the size nearest the sheet; asked once
+    // per queue and sheet, since every page of a job lays out the same sheet.
+    SHEETMARGINS Margins(const std::string& strName, int cxHmm, int cyHmm) override;
 
     // Whether CUPS could have a queue of this name: 1 to 127 bytes, none of
     // them a control character, a space, DEL, / \ ? ' " or #. Other names are
     // never sent to the server.
     static bool IsQueueName(const std::string& strName);
+
+private:
+    std::map<std::tuple<std::string, int, int>, SHEETMARGINS> m_margins;
 };

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "CupsHandles.h"
 #include "DeviceBackend.h"
 #include "DibCache.h"
 #include "FilterMode.h"
@@ -17,7 +16,6 @@
 #include "JobSink.h"
 #include "PaperSizes.h"
 #include "PdfWriter.h"
-#include "PrinterNames.h"
 #include "Spooler.h"
 #include "SystemError.h"
 
@@ -33,10 +31,6 @@ constexpr double MAX_BLANK_COLUMNS = 256;
 // A form is refused before it is drawn when no PDF image could hold it.
 static_assert(DIB_MAX_SIDE <= static_cast<size_t>(PDF_MAX_IMAGE_SIDE));
 
-struct MARGINS {
-    double left = 0, top = 0, right = 0, bottom = 0; // hundredths of a millimetre
-};
-
 // The sheet a device mode names, portrait, in hundredths of a millimetre: a
 // paper of the one table of sizes, or a user size; A4 for one it does not name.
 DSIZE SheetOf(const DEVMODEA& dm)
@@ -47,21 +41,6 @@ DSIZE SheetOf(const DEVMODEA& dm)
     if (!pPaper)
         pPaper = AfxPaperFromNumber(DMPAPER_A4);
     return {static_cast<double>(pPaper->cxHmm), static_cast<double>(pPaper->cyHmm)};
-}
-
-// What a CUPS printer cannot print on at the edges of this sheet, as its
-// driver says; none when it says nothing.
-MARGINS QueueMargins(const std::string& strPrinter, const DSIZE& sheet)
-{
-    MARGINS margins;
-    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, strPrinter.c_str(), nullptr));
-    const DestInfoPtr info(dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()) : nullptr);
-    cups_size_t size{};
-    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), static_cast<int>(sheet.cx),
-                                       static_cast<int>(sheet.cy), CUPS_MEDIA_FLAGS_DEFAULT, &size))
-        margins = {static_cast<double>(size.left), static_cast<double>(size.top), static_cast<double>(size.right),
-                   static_cast<double>(size.bottom)};
-    return margins;
 }
 
 class PdfDevice : public DeviceContext {
@@ -315,7 +294,8 @@ private:
     void Layout()
     {
         DSIZE sheet = SheetOf(m_dm);
-        MARGINS margins = AfxIsPdfPrinter(m_strPrinter) ? MARGINS{} : QueueMargins(m_strPrinter, sheet);
+        SHEETMARGINS margins = AfxGetPrinterStore().Margins(m_strPrinter, static_cast<int>(sheet.cx),
+                                                            static_cast<int>(sheet.cy));
         if (m_dm.dmOrientation == DMORIENT_LANDSCAPE) {
             std::swap(sheet.cx, sheet.cy);
             // Turned a quarter to the left: the sheet's top edge is on the left.

@@ -51,6 +51,12 @@ BOOL GetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
 BOOL SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 BOOL ClosePrinter(HANDLE hPrinter);
 
+// What a printer cannot print on at the edges of a sheet, in hundredths of a
+// millimetre.
+struct SHEETMARGINS {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // Where printers and their saved settings live. Each operation sets the last
 // error (with its text) when it fails.
 class CPrinterStore {
@@ -63,6 +69,9 @@ public:
     virtual std::string DefaultPrinter() { return {}; }
     // Every printer it knows, for a user to choose from.
     virtual std::vector<std::string> EnumPrinters() { return {}; }
+    // The margins of a portrait sheet of cxHmm x cyHmm on this printer; none
+    // when the printer does not say.
+    virtual SHEETMARGINS Margins(const std::string& /*strName*/, int /*cxHmm*/, int /*cyHmm*/) { return {}; }
 };
 
 // Replaces the store the spooler functions use; returns the one it replaces.

@@ -46,3 +46,8 @@ std::vector<std::string> CSystemPrinterStore::EnumPrinters()
         names.push_back(std::move(name));
     return names;
 }
+
+SHEETMARGINS CSystemPrinterStore::Margins(const std::string& strName, int cxHmm, int cyHmm)
+{
+    return AfxIsPdfPrinter(strName) ? SHEETMARGINS{} : m_cups.Margins(strName, cxHmm, cyHmm);
+}

@@ -19,6 +19,8 @@ public:
     std::string DefaultPrinter() override;
     // "Lumo PDF" first, then CUPS's destinations.
     std::vector<std::string> EnumPrinters() override;
+    // "Lumo PDF" prints to the sheet's edges.
+    SHEETMARGINS Margins(const std::string& strName, int cxHmm, int cyHmm) override;
 
 private:
     CPdfPrinterStore m_pdf;

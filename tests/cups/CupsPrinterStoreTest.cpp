@@ -1,6 +1,7 @@
 // The CUPS store's device mode against what lpoptions saves, both ways.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/CupsPrinterStore.h"
 #include "platform/PaperSizes.h"
 #include "platform/SystemError.h"
+#include "platform/SystemPrinterStore.h"
 
 namespace {
 
@@ -246,6 +248,53 @@ TEST_F(CupsPrinterStoreTest, MissingPrinterOrServerFailsWithCupsText)
     EXPECT_STREQ(buf, "The printer or class does not exist.");
     EXPECT_FALSE(std::ifstream(SavedFile()).good());
     EXPECT_TRUE(store.Exists("q2"));
+}
+
+// The margins a queue's PPD gives for a size: its printable area ("llx lly urx
+// ury") within its paper ("width length"), in points, as hundredths of a
+// millimetre.
+SHEETMARGINS MarginsInPpd(const std::string& queue, const std::string& size)
+{
+    std::ifstream in(std::string(LUMO_CUPSD_DIR) + "/server/ppd/" + queue + ".ppd");
+    double area[4] = {}, paper[2] = {};
+    int nFound = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t quote = line.find('"');
+        if (line.rfind("*ImageableArea " + size + "/", 0) == 0)
+            nFound += std::sscanf(line.c_str() + quote, "\"%lf %lf %lf %lf", &area[0], &area[1], &area[2], &area[3]);
+        else if (line.rfind("*PaperDimension " + size + "/", 0) == 0)
+            nFound += std::sscanf(line.c_str() + quote, "\"%lf %lf", &paper[0], &paper[1]);
+    }
+    EXPECT_EQ(nFound, 6) << size << " in " << queue << ".ppd";
+    auto hmm = [](double pt) { return static_cast<int>(std::lround(pt * 2540.0 / 72.0)); };
+    return {hmm(area[0]), hmm(paper[1] - area[3]), hmm(paper[0] - area[2]), hmm(area[1])};
+}
+
+// A page is laid out inside what the queue's driver can print; "Lumo PDF" and
+// a name no server knows print to the sheet's edges.
+TEST_F(CupsPrinterStoreTest, MarginsAreWhatTheQueuesDriverSays)
+{
+    CSystemPrinterStore store;
+    struct Case {
+        const char* printer;
+        const char* size;
+        int cx, cy;
+    } cases[] = {{"q1", "A4", 21000, 29700}, {"q1", "Letter", 21590, 27940}};
+    for (const Case& c : cases) {
+        const SHEETMARGINS expected = MarginsInPpd(c.printer, c.size);
+        EXPECT_GT(expected.left + expected.top + expected.right + expected.bottom, 0) << c.size;
+        for (int nAsked = 0; nAsked < 2; ++nAsked) {
+            const SHEETMARGINS got = store.Margins(c.printer, c.cx, c.cy);
+            EXPECT_NEAR(got.left, expected.left, 2) << c.size;
+            EXPECT_NEAR(got.top, expected.top, 2) << c.size;
+            EXPECT_NEAR(got.right, expected.right, 2) << c.size;
+            EXPECT_NEAR(got.bottom, expected.bottom, 2) << c.size;
+        }
+    }
+    for (const char* printer : {"Lumo PDF", "no-such-queue", "bad name/with slash"}) {
+        const SHEETMARGINS none = store.Margins(printer, 21000, 29700);
+        EXPECT_EQ(none.left + none.top + none.right + none.bottom, 0) << printer;
+    }
 }
 
 } // namespace
