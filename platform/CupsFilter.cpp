@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "FilterOptions.h"
 #include "FormsFolder.h"
 #include "PaperSizes.h"
+#include "ServerLines.h"
 
 namespace {
 
@@ -25,10 +25,20 @@ constexpr size_t FORM_WORD = 6;
 // enough for it to say so, and keeps a pipe's copy bounded.
 constexpr off_t MAX_COPIED_TEXT = (off_t{1} << 31) + 1;
 
+// One line, whatever a name in it holds.
 void Error(const std::string& strText)
 {
-    std::fprintf(stderr, "ERROR: %s\n", strText.c_str());
-    std::fflush(stderr);
+    AfxWriteServerLine("ERROR", strText);
+}
+
+// A word that could break a line on the server's control channel, or carry
+// anything but text, is no word of a report's options.
+const std::string* WordWithControlCharacter(const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+        if (AfxHasControlCharacter(word))
+            return &word;
+    return nullptr;
 }
 
 // A pipe cannot be read twice: its bytes go into a file in memory, which the
@@ -81,7 +91,7 @@ int AfxCupsFilterMain(int argc, char** argv)
 {
     const char* pszProgram = argc > 0 && argv[0] ? argv[0] : "lumotopdf";
     if (argc < 6 || argc > 7) {
-        std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n", pszProgram);
+        AfxWriteServerLine("Usage", std::string(pszProgram) + " job-id user title copies options [file]");
         return 1;
     }
     // Standard output carries the PDF and nothing else: it is kept aside,
@@ -102,6 +112,10 @@ int AfxCupsFilterMain(int argc, char** argv)
     }
 
     FILTEROPTIONS options = AfxReadFilterOptions(argv[4], argv[5]);
+    if (const std::string* pWord = WordWithControlCharacter(options.words)) {
+        Error("Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" + *pWord + "\"");
+        return 1;
+    }
     if (options.words.size() > FORM_WORD) {
         std::string strForm, strError;
         if (!AfxFindForm(options.words[FORM_WORD], AfxFormsFolders(), strForm, strError)) {
@@ -112,13 +126,16 @@ int AfxCupsFilterMain(int argc, char** argv)
     }
 
     // The run is the program's own batch print of a file with no option file
-    // beside it ("/proc/self/fd/N$" names nothing).
-    std::vector<std::string> args = {"lumotopdf", "/p", "/proc/self/fd/" + std::to_string(fdText.Get())};
-    args.insert(args.end(), options.words.begin(), options.words.end());
-    std::vector<char*> argvRun;
-    for (std::string& arg : args)
-        argvRun.push_back(arg.data());
-    argvRun.push_back(nullptr);
+    // beside it ("/proc/self/fd/N$" names nothing). The framework is given
+    // the switch and the file alone; the job's words go to the view as they
+    // are, after them, where no word is ever a switch and a word may hold a
+    // blank (a forms folder's path).
+    std::string strSwitch = "/p";
+    std::string strText = "/proc/self/fd/" + std::to_string(fdText.Get());
+    std::string strProgram = "lumotopdf";
+    char* argvRun[] = {strProgram.data(), strSwitch.data(), strText.data(), nullptr};
+    std::vector<std::string> words = {strProgram, strSwitch, strText};
+    words.insert(words.end(), options.words.begin(), options.words.end());
 
     FILTERJOB job;
     job.fdOutput = fdOutput.Get();
@@ -128,7 +145,7 @@ int AfxCupsFilterMain(int argc, char** argv)
         job.dm.dmPaperSize = options.pPaper->nPaper;
     }
     AfxEnterFilterMode(job);
-    const int nStatus = AfxWinMain(static_cast<int>(args.size()), argvRun.data());
+    const int nStatus = AfxWinMain(3, argvRun, words);
     AfxLeaveFilterMode();
     return nStatus;
 }
