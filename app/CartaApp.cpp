@@ -1,18 +1,17 @@
 #include "CartaApp.h"
 
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "../platform/CDocTemplate.h"
 #include "../platform/CFile.h"
-#include "../platform/CommandLine.h"
 #include "../platform/CommandLineInfo.h"
 #include "../platform/MessageBox.h"
 #include "../platform/QtApplication.h"
 #include "../platform/QuitRequest.h"
 #include "../platform/Spooler.h"
 #include "../platform/SystemError.h"
-#include "../options/WordCutter.h"
+#include "../options/CommandWords.h"
 #include "../res/Resource.h"
 #include "../view/CartaView.h"
 #include "AboutBox.h"
@@ -100,36 +99,25 @@ BOOL CCartaApp::InitInstance()
 
 void CCartaApp::HandlePrintTo()
 {
-    // The working copy is as long as the command line: nothing is cut off.
-    const char* pszCommandLine = GetCommandLineA();
-    std::vector<char> szLine(pszCommandLine, pszCommandLine + std::strlen(pszCommandLine) + 1);
-    auto fail = [&szLine] {
-        AfxMessageBox(szLine.data());
+    // The same words as the view's, a quoted file word included.
+    const COMMANDWORDS line = ReadCommandWords();
+    const std::vector<std::string>& words = line.words;
+    auto fail = [&line] {
+        AfxMessageBox(line.strShown.c_str());
         PostQuitMessage(QUIT_FAILURE);
     };
-
-    // The same word rules as the view's, a quoted file word included.
-    CWordCutter words(szLine.data());
-    if (!words.Next(" ")) {
+    if (words.size() < 2) {
         fail();
         return;
     }
-    const char* pszWord = words.Next(" ");
-    if (!pszWord) {
+    if (words[1] != "/pt")
+        return;
+    // The file word, then the printer name.
+    if (words.size() < 4) {
         fail();
         return;
     }
-    if (std::strcmp(pszWord, "/pt") != 0)
-        return;
-    if (!words.NextFileWord()) {
-        fail();
-        return;
-    }
-    const char* pszPrinter = words.Next("\"");
-    if (!pszPrinter) {
-        fail();
-        return;
-    }
+    const char* pszPrinter = words[3].c_str();
     HANDLE hPrinter = nullptr;
     if (!OpenPrinterA(pszPrinter, &hPrinter, nullptr)) {
         // The printing system's reason, when it gave one.

@@ -1,8 +1,8 @@
 // The print server's filter: the same application, run on the job the
 // server hands over.
-#include "../platform/CupsFilter.h"
+#include "FilterJob.h"
 
 int main(int argc, char** argv)
 {
-    return AfxCupsFilterMain(argc, argv);
+    return FilterJobMain(argc, argv);
 }

@@ -1,11 +1,13 @@
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "../platform/CommandLine.h"
 #include "../platform/DevMode.h"
 #include "../platform/MessageBox.h"
 #include "../platform/QuitRequest.h"
 #include "../view/CartaView.h"
+#include "CommandWords.h"
 #include "PrinterDevMode.h"
 #include "WordCutter.h"
 
@@ -104,59 +106,58 @@ void CCartaView::ReadJobOptions()
     m_bOptionsRead = TRUE;
 
     const CString strUsage = UsageText();
+    const COMMANDWORDS line = ReadCommandWords();
+    const std::vector<std::string>& words = line.words;
+    const std::string* pPrinter = nullptr;
 
-    // The working copy is as long as the command line: nothing is cut off.
-    const char* pszCommandLine = GetCommandLineA();
-    std::vector<char> szLine(pszCommandLine, pszCommandLine + std::strlen(pszCommandLine) + 1);
-    CWordCutter words(szLine.data());
-    char* pszPrinter = nullptr;
-
-    char* pszWord = words.Next(" ");
-    if (!pszWord) {
-        FailParse(szLine.data());
+    if (words.empty()) {
+        FailParse(line.strShown.c_str());
         return;
     }
-    // Each word that may be the file word is read as one: a path with blanks
-    // stands in double quotes.
-    pszWord = words.NextFileWord();
-    if (!pszWord) {
+    size_t nWord = 1;
+    if (nWord >= words.size()) {
         FailParse(strUsage);
         return;
     }
-    if (std::strcmp(pszWord, "/p") == 0) {
+    if (words[nWord] == "/p") {
         m_bBatch = 1;
-        pszWord = words.NextFileWord();
-        if (!pszWord) {
-            FailParse(szLine.data());
+        if (++nWord >= words.size()) {
+            FailParse(line.strShown.c_str());
             return;
         }
     }
-    if (std::strcmp(pszWord, "/px") == 0 || std::strcmp(pszWord, "/pt") == 0) {
+    if (words[nWord] == "/px" || words[nWord] == "/pt") {
         m_bBatch = 1;
-        pszWord = words.NextFileWord();
-        if (!pszWord) {
-            FailParse(szLine.data());
+        if (nWord + 2 >= words.size()) {
+            FailParse(line.strShown.c_str());
             return;
         }
-        pszPrinter = words.Next("\"");
-        if (!pszPrinter) {
-            FailParse(szLine.data());
-            return;
-        }
+        ++nWord;
+        pPrinter = &words[nWord + 1];
     }
-    m_strTextPath = pszWord;
+    m_strTextPath = words[nWord].c_str();
     LoadOptionFile();
     SetParseDefaults();
 
-    char* pszOption = words.Next(" ");
+    // The option words follow the file word (and the printer name), else
+    // they are the option file's, cut in place.
+    std::vector<std::string> options(words.begin() + static_cast<std::ptrdiff_t>(nWord + (pPrinter ? 2 : 1)),
+                                     words.end());
     // Where the words come from, as a message about one of them says.
     CString strSource = "sulla riga di comando";
-    if (!pszOption) {
-        words.Start(m_szOptionText);
-        pszOption = words.Next(" ");
+    if (options.empty()) {
+        CWordCutter cutter(m_szOptionText);
+        while (const char* pszWord = cutter.Next(" "))
+            options.emplace_back(pszWord);
         strSource = "nel file di opzioni " + m_strTextPath + "$";
     }
-    if (!pszOption)
+    size_t nOption = 0;
+    const char* pszOption = nullptr;
+    auto next = [&options, &nOption, &pszOption] {
+        pszOption = nOption < options.size() ? options[nOption++].c_str() : nullptr;
+        return pszOption != nullptr;
+    };
+    if (!next())
         return;
 
     // 1: copies.
@@ -165,14 +166,14 @@ void CCartaView::ReadJobOptions()
         m_nCopies = 1;
 
     // 2: orientation, by its first character; then the printer step.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     m_nOrientation = pszOption[0] == 'L' ? 2 : 1;
-    if (pszPrinter)
-        RunPrinterStep(pszPrinter);
+    if (pPrinter)
+        RunPrinterStep(pPrinter->c_str());
 
     // 3: font, cut to what the face name holds.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     std::strncpy(m_szFaceName, pszOption, FACE_NAME_SIZE - 1);
     m_szFaceName[FACE_NAME_SIZE - 1] = '\0';
@@ -185,17 +186,17 @@ void CCartaView::ReadJobOptions()
     }
 
     // 4: weight.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     m_nWeight = std::strcmp(pszOption, "s") == 0 ? 600 : std::strcmp(pszOption, "b") == 0 ? 700 : 400;
 
     // 5: slant.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     m_bItalic = std::strcmp(pszOption, "i") == 0 ? 1 : 0;
 
     // 6: pitch.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     if (std::strcmp(pszOption, "?") == 0) {
         m_bAutoPitch = 1;
@@ -216,7 +217,7 @@ void CCartaView::ReadJobOptions()
     }
 
     // 7: background bitmap, which must exist.
-    if (!(pszOption = words.Next(" ")))
+    if (!next())
         return;
     m_strBitmapPath = pszOption;
     if (!m_strBitmapPath.IsEmpty()) {
@@ -229,7 +230,7 @@ void CCartaView::ReadJobOptions()
     // 8 to 11: bitmap position and size.
     int* const pnBitmapNumbers[] = {&m_nBmpX, &m_nBmpY, &m_nBmpCx, &m_nBmpCy};
     for (int* pnValue : pnBitmapNumbers) {
-        if (!(pszOption = words.Next(" ")))
+        if (!next())
             return;
         *pnValue = ReadNumber(pszOption);
     }

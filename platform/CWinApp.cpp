@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "CDocTemplate.h"
 #include "CWnd.h"
@@ -262,11 +264,19 @@ void CWinApp::CloseRun()
 
 int AfxWinMain(int argc, char** argv)
 {
+    std::vector<std::string> words;
+    for (int i = 0; i < argc; ++i)
+        words.emplace_back(argv[i] ? argv[i] : "");
+    return AfxWinMain(argc, argv, words);
+}
+
+int AfxWinMain(int argc, char** argv, const std::vector<std::string>& words)
+{
     int nReturn = 1;
     {
         const CTermSignalHandlers termSignals;
         AfxSetArgs(argc, argv);
-        AfxSetCommandLineArgs(argc, argv);
+        AfxSetCommandWords(words);
         AfxClearQuit();
         AfxClearRunStatus();
         CWinApp* pApp = AfxGetApp();

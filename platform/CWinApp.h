@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CCmdTarget.h"
@@ -82,6 +83,10 @@ CWinApp* AfxGetApp();
 // The program's entry: keeps the arguments, runs the application and
 // returns its exit status. Can run again in the same process.
 int AfxWinMain(int argc, char** argv);
+// The same run, with the words the view and start-up read given apart from
+// the arguments the framework classifies: words that are not the program's
+// own (a print server's job) are never taken for switches.
+int AfxWinMain(int argc, char** argv, const std::vector<std::string>& words);
 // The arguments of the run, as the C run-time split them.
 void AfxSetArgs(int argc, char** argv);
 int AfxGetArgc();

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ std::vector<char>& Buffer()
 {
     static std::vector<char> buffer(1, '\0');
     return buffer;
+}
+
+std::optional<std::vector<std::string>>& Words()
+{
+    static std::optional<std::vector<std::string>> words;
+    return words;
 }
 
 // The program as word 1: its base name without blanks or tabs, so that a
@@ -46,11 +53,13 @@ LPSTR GetCommandLineA()
     return Buffer().data();
 }
 
-void AfxSetCommandLineArgs(int argc, const char* const* argv)
+const std::vector<std::string>* AfxGetCommandWords()
 {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.emplace_back(argv[i] ? argv[i] : "");
+    return Words() ? &*Words() : nullptr;
+}
+
+void AfxSetCommandWords(const std::vector<std::string>& args)
+{
     const size_t iPrinter = PrinterNameIndex(args);
 
     std::string line = args.empty() ? std::string() : ProgramWord(args[0]);
@@ -60,11 +69,16 @@ void AfxSetCommandLineArgs(int argc, const char* const* argv)
         const bool quote = (iPrinter != 0 && i == iPrinter) ? (arg.empty() || arg[0] != '"') : NeedsQuotes(arg);
         line += quote ? '"' + arg + '"' : arg;
     }
-    AfxSetRawCommandLine(line.c_str());
+    const char* p = line.c_str();
+    Buffer().assign(p, p + line.size() + 1);
+    Words() = args;
+    if (!args.empty())
+        Words()->front() = ProgramWord(args.front());
 }
 
 void AfxSetRawCommandLine(LPCSTR lpszCommandLine)
 {
     const char* p = lpszCommandLine ? lpszCommandLine : "";
     Buffer().assign(p, p + std::strlen(p) + 1);
+    Words().reset();
 }

@@ -13,6 +13,7 @@
 #include "QtApplication.h"
 #include "Resources.h"
 #include "RunStatus.h"
+#include "ServerLines.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ void WriteServerLines(const char* pszPrefix, const CString& strCaption, const CS
 {
     std::string text = strCaption.IsEmpty() ? std::string() : std::string(strCaption) + ": ";
     text += static_cast<LPCSTR>(strText);
-    for (size_t nStart = 0;;) {
-        const size_t nEnd = text.find('\n', nStart);
-        const std::string line = text.substr(nStart, nEnd == std::string::npos ? nEnd : nEnd - nStart);
-        if (!line.empty() || nStart == 0)
-            std::fprintf(stderr, "%s: %s\n", pszPrefix, line.c_str());
-        if (nEnd == std::string::npos)
-            break;
-        nStart = nEnd + 1;
-    }
-    std::fflush(stderr);
+    AfxWriteServerLines(pszPrefix, text);
 }
 
 int ShowBox(LPCSTR caption, LPCSTR text, UINT nType)

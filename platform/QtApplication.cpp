@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "FilterMode.h"
+#include "ServerLines.h"
 #include "TermSignals.h"
 
 namespace {
@@ -81,10 +83,14 @@ bool& DialogsOffscreen()
 // no message for the user; its errors still are.
 void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stderr);
+    if (type != QtCriticalMsg && type != QtFatalMsg)
+        return;
+    if (AfxGetFilterJob()) {
+        AfxWriteServerLines("ERROR", text.toLocal8Bit().constData());
+        return;
     }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,115 @@ TEST_F(FilterProgramTest, FailuresGiveAnErrorLineAndNoPdf)
         EXPECT_EQ(result.strError.find("PAGE:"), std::string::npos) << result.strError;
         EXPECT_EQ(Output(), "") << c.strError;
     }
+}
+
+// Standard error is the print server's control channel: every line of it
+// begins with one of the filter's own prefixes, never with the job's text.
+void ExpectOnlyFilterLines(const std::string& strError)
+{
+    static const char* const PREFIXES[] = {"ERROR: ", "WARNING: ", "INFO: ", "DEBUG: ", "PAGE: "};
+    std::istringstream lines(strError);
+    std::string line;
+    while (std::getline(lines, line)) {
+        bool bKnown = false;
+        for (const char* pszPrefix : PREFIXES)
+            bKnown = bKnown || line.rfind(pszPrefix, 0) == 0;
+        EXPECT_TRUE(bKnown) << "a line not the filter's: " << line << "\nin:\n" << strError;
+    }
+}
+
+size_t CountLines(const std::string& strText, const std::string& strStart)
+{
+    size_t nLines = 0;
+    std::istringstream lines(strText);
+    std::string line;
+    while (std::getline(lines, line))
+        nLines += line.rfind(strStart, 0) == 0 ? 1 : 0;
+    return nLines;
+}
+
+// A job's word with a control character would put the job's text at the
+// start of a line on the control channel: the job is refused with one
+// ERROR line that shows the word written out.
+TEST_F(FilterProgramTest, WordsWithControlCharactersAreRefusedInOneLine)
+{
+    struct Case {
+        std::string strOptions;
+        std::string strShown; // the word, as the ERROR line writes it
+    };
+    const Case cases[] = {
+        {"lumo-options='1 P couriernew n n 10 x.bmp\nPPD:DefaultPageSize=Letter\nSTATE:+paused 0 0 0 0'",
+         "x.bmp\\nPPD:DefaultPageSize=Letter\\nSTATE:+paused"},
+        {"lumo-options='1 P couriernew n n 10 bolla.bmp\r\nATTR:marker-levels=1'",
+         "bolla.bmp\\r\\nATTR:marker-levels=1"},
+        {"lumo-options='2\nSTATE:+paused L'", "2\\nSTATE:+paused"},
+        {std::string("lumo-options='1 P courier\x01\x1b\x7f'"), "courier\\x01\\x1B\\x7F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strShown);
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter({"3", "anna", "t", "1", c.strOptions, "report.txt"}, "> out.pdf");
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        EXPECT_EQ(result.strError,
+                  "ERROR: Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" +
+                      c.strShown + "\"\n");
+        ExpectOnlyFilterLines(result.strError);
+        EXPECT_EQ(Output(), "");
+    }
+}
+
+// Messages that quote what came with a job (the file's name, the title)
+// stay one line each, whatever the job held.
+TEST_F(FilterProgramTest, MessagesQuotingTheJobStayOnTheirLines)
+{
+    dir.Write("vuoto\nPPD:DefaultPageSize=Letter.txt", "");
+    const std::vector<std::string> args[] = {
+        {"4", "anna", "titolo\nSTATE:+paused", "1", "", "manca\nSTATE:+paused"},
+        {"4", "anna", "titolo\nSTATE:+paused", "1", "", "vuoto\nPPD:DefaultPageSize=Letter.txt"},
+        {"4", "anna\nSTATE:+paused", "titolo\nPPD:DefaultPageSize=Letter", "1", "lumo-options='1 P couriernew n n 10'",
+         "report.txt"},
+    };
+    for (const std::vector<std::string>& c : args) {
+        SCOPED_TRACE(c.back());
+        const ProgramResult result = Filter(c, "> out.pdf");
+        ExpectOnlyFilterLines(result.strError);
+        EXPECT_LE(CountLines(result.strError, "ERROR: "), 1u) << result.strError;
+    }
+}
+
+// A job's words are the job's, wherever they stand: never one of the
+// program's switches. The text prints, with the words read as words.
+TEST_F(FilterProgramTest, SwitchLikeWordsAreWordsAndTheTextPrints)
+{
+    for (const std::string word : {"/dde", "-dde", "/Unregister", "/p", "/px", "/pt", "-p", "/Embedding"}) {
+        for (const std::string& words : {word, "1 P " + word, "2 " + word + " couriernew n n 10"}) {
+            SCOPED_TRACE(words);
+            std::filesystem::remove(dir.Path() + "/out.pdf");
+            const ProgramResult result =
+                Filter({"5", "anna", "t", "1", "lumo-options=\"" + words + "\"", "report.txt"}, "> out.pdf");
+            ASSERT_EQ(result.nStatus, 0) << result.strError;
+            ExpectOnlyFilterLines(result.strError);
+            EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
+            const std::string pdf = dir.Path() + "/out.pdf";
+            EXPECT_EQ(ReportField(CommandOutput("pdfinfo " + Quoted(pdf)), "Pages"), words[0] == '2' ? "4" : "2");
+            // Automatic pitch spaces the words out: they are read one by one.
+            const std::string pdfText = CommandOutput("pdftotext " + Quoted(pdf) + " -");
+            EXPECT_NE(pdfText.find("SECONDA"), std::string::npos) << pdfText;
+        }
+    }
+}
+
+// A forms folder whose path holds blanks: the form's path stays one word.
+TEST_F(FilterProgramTest, FormsFolderWithBlanksPrintsTheForm)
+{
+    forms = dir.Path() + "/moduli del server";
+    std::filesystem::create_directories(forms);
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", forms + "/bolla.bmp");
+    const ProgramResult result =
+        Filter({"6", "anna", "t", "1", "lumo-options=\"1 P couriernew n n 1006 bolla.bmp\"", "report.txt"}, "> out.pdf");
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    ExpectOnlyFilterLines(result.strError);
+    EXPECT_EQ(CommandOutput("pdfimages -list " + Quoted(dir.Path() + "/out.pdf") + " | grep -c image"), "2\n");
 }
 
 } // namespace

@@ -405,6 +405,23 @@ TEST_F(ProgramTest, TextPathWithBlanksPrints)
     }
 }
 
+// A form whose path holds blanks, given as one argument, is drawn under
+// every page: the argument stays one word.
+TEST_F(ProgramTest, BitmapPathWithBlanksPrints)
+{
+    std::filesystem::create_directories(dir.Path() + "/i miei moduli");
+    const std::string form = dir.Path() + "/i miei moduli/modulo bolla.bmp";
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", form);
+    for (const std::string& path : {std::string("i miei moduli/modulo bolla.bmp"), form}) {
+        SCOPED_TRACE(path);
+        const ProgramResult result = Run({"/p", "bolla.txt", "1", "P", "couriernew", "n", "n", "10", path});
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        EXPECT_EQ(ReadPdf(text + ".pdf").nPages, 3);
+        EXPECT_EQ(CommandOutput("pdfimages -list " + Quoted(text + ".pdf") + " | grep -c image"), "3\n");
+        std::filesystem::remove(text + ".pdf");
+    }
+}
+
 TEST_F(ProgramTest, CommandLineOfAnyLengthPrints)
 {
     // Far beyond the 300 characters a working copy once held.

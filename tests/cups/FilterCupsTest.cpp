@@ -286,4 +286,49 @@ TEST_F(FilterCupsTest, FormsOutsideTheFolderFailTheJob)
     std::filesystem::remove(outside);
 }
 
+// A job's words cannot speak to the server for the filter: words that carry
+// "PPD:" and "STATE:" lines fail the job with one ERROR line, and the queue's
+// PPD and state are as they were.
+TEST_F(FilterCupsTest, WordsWithLineBreaksCannotCommandTheServer)
+{
+    MakeFormQueue("canale", "1 P couriernew n n 1006");
+    const std::string ppd = std::string(LUMO_CUPSD_DIR) + "/server/ppd/canale.ppd";
+    auto read = [](const std::string& strPath) {
+        std::ifstream in(strPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string ppdBefore = read(ppd);
+    ASSERT_NE(ppdBefore.find("*DefaultPageSize: A4"), std::string::npos);
+    const std::string stateBefore = RunTool({"lpstat", "-l", "-p", "canale"}).strOutput;
+
+    const Printed printed =
+        Print("canale", std::string(LUMO_EXAMPLES) + "/bolla.txt",
+              {"-o", "lumo-options='1 P couriernew n n 10 x.bmp\nPPD:DefaultPageSize=Letter\nSTATE:+paused 0 0 0 0'"});
+    EXPECT_EQ(printed.nState, IPP_JOB_STOPPED);
+    // The filter's one ERROR line; the server may have turned the line breaks
+    // into blanks before the filter saw the words, which then name a form
+    // that does not exist.
+    const std::string log = JobLog(printed.nJob);
+    std::vector<std::string> errors;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("E ", 0) == 0 && line.find("] Job stopped due to filter errors") == std::string::npos)
+            errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u) << log;
+    EXPECT_TRUE(errors[0].find("] Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: "
+                               "\"x.bmp\\nPPD:DefaultPageSize=Letter\\nSTATE:+paused\"") != std::string::npos ||
+                errors[0].find("] Form not found in the forms folders (" + FORMS + "): x.bmp") != std::string::npos)
+        << errors[0];
+    EXPECT_FALSE(std::filesystem::exists(printed.strPdf) && std::filesystem::file_size(printed.strPdf) > 0);
+    RunTool({"cancel", "canale-" + std::to_string(printed.nJob)});
+
+    EXPECT_EQ(read(ppd), ppdBefore);
+    const std::string stateAfter = RunTool({"lpstat", "-l", "-p", "canale"}).strOutput;
+    EXPECT_EQ(stateAfter.find("paused"), std::string::npos) << stateAfter;
+    EXPECT_EQ(stateBefore.find("paused"), std::string::npos) << stateBefore;
+    // The queue goes on printing.
+    const Printed next = Print("canale", std::string(LUMO_EXAMPLES) + "/bolla.txt");
+    EXPECT_EQ(next.nState, IPP_JOB_COMPLETED) << JobLog(next.nJob);
+}
+
 } // namespace

@@ -277,16 +277,16 @@ TEST_F(ReadJobOptionsTest, ArgumentListsWithBlanksReadRight)
     };
     for (const Case& c : cases) {
         std::string trace;
-        std::vector<const char*> argv;
+        std::vector<std::string> argv;
         for (const std::string& arg : c.args) {
-            argv.push_back(arg == "P" ? plain.c_str() : arg == "O" ? listed.c_str() : arg.c_str());
-            trace += std::string(argv.back()) + " | ";
+            argv.push_back(arg == "P" ? plain : arg == "O" ? listed : arg);
+            trace += argv.back() + " | ";
         }
         SCOPED_TRACE(trace);
         ScopedFakeStore store;
         store.Add("Laser Jet III", DMORIENT_PORTRAIT, 1);
         MessageLog caseLog;
-        AfxSetCommandLineArgs(static_cast<int>(argv.size()), argv.data());
+        AfxSetCommandWords(argv);
         CCartaView v;
         v.ReadJobOptions();
         const std::string& expected = std::find(c.args.begin(), c.args.end(), "O") != c.args.end() ? listed : plain;

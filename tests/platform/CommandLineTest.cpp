@@ -7,16 +7,16 @@
 
 namespace {
 
-std::string Rebuild(const std::vector<const char*>& args)
+std::string Rebuild(const std::vector<std::string>& args)
 {
-    AfxSetCommandLineArgs(static_cast<int>(args.size()), args.data());
+    AfxSetCommandWords(args);
     return GetCommandLineA();
 }
 
 TEST(CommandLineTest, RebuildsTheWindowsForm)
 {
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         const char* line;
     } cases[] = {
         {{"lumo", "/p", "bolla.txt", "2", "L"}, "lumo /p bolla.txt 2 L"},

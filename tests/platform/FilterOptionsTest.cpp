@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FilterOptions.h"
+#include "app/FilterJob.h"
 #include "platform/PaperSizes.h"
 
 namespace {
@@ -48,11 +48,11 @@ TEST(FilterOptionsTest, WordsComeFromLumoOptionsAndTheStandardOptions)
         {"1", "job-sheets=none number-up=2 lumo-options=\"1\"", {"1"}, 0},
     };
     for (const Case& c : cases) {
-        const FILTEROPTIONS options = AfxReadFilterOptions(c.pszCopies, c.pszOptions);
+        const FILTEROPTIONS options = ReadFilterOptions(c.pszCopies, c.pszOptions);
         EXPECT_EQ(options.words, c.words) << c.pszCopies << " / " << c.pszOptions;
         EXPECT_EQ(options.pPaper ? options.pPaper->nPaper : 0, c.nPaper) << c.pszOptions;
     }
-    EXPECT_TRUE(AfxReadFilterOptions(nullptr, nullptr).words.empty());
+    EXPECT_TRUE(ReadFilterOptions(nullptr, nullptr).words.empty());
 }
 
 } // namespace

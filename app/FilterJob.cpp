@@ -1,0 +1,167 @@
+#include "FilterJob.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../platform/CWinApp.h"
+#include "../platform/CupsOptions.h"
+#include "../platform/FilterMode.h"
+#include "../platform/FilterStreams.h"
+#include "../platform/FormsFolder.h"
+#include "../platform/PaperSizes.h"
+#include "../platform/ServerLines.h"
+#include "../platform/Types.h"
+
+namespace {
+
+constexpr size_t COPIES_WORD = 0;
+constexpr size_t ORIENTATION_WORD = 1;
+constexpr size_t FORM_WORD = 6;
+// What a missing word reads as, for the words before one that is set.
+const char* const DEFAULT_WORDS[] = {"1", "P"};
+
+std::vector<std::string> SplitWords(const char* psz)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (; psz && *psz; ++psz) {
+        if (*psz == ' ' || *psz == '\t' || *psz == ',') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += *psz;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+void SetWord(std::vector<std::string>& words, size_t nIndex, const std::string& strValue)
+{
+    while (words.size() <= nIndex)
+        words.emplace_back(words.size() < std::size(DEFAULT_WORDS) ? DEFAULT_WORDS[words.size()] : "");
+    words[nIndex] = strValue;
+}
+
+// A whole positive number; 0 when the text is anything else.
+long PositiveNumber(const char* psz)
+{
+    if (!psz || *psz < '0' || *psz > '9')
+        return 0;
+    char* pEnd = nullptr;
+    const long n = std::strtol(psz, &pEnd, 10);
+    return *pEnd == '\0' && n > 0 ? n : 0;
+}
+
+BOOL IsFalse(const char* psz)
+{
+    return std::strcmp(psz, "false") == 0 || std::strcmp(psz, "no") == 0 || std::strcmp(psz, "off") == 0;
+}
+
+// One line, whatever a name in it holds.
+void Error(const std::string& strText)
+{
+    AfxWriteServerLine("ERROR", strText);
+}
+
+// A word that could break a line on the server's control channel, or carry
+// anything but text, is no word of a report's options.
+const std::string* WordWithControlCharacter(const std::vector<std::string>& words)
+{
+    for (const std::string& word : words)
+        if (AfxHasControlCharacter(word))
+            return &word;
+    return nullptr;
+}
+
+} // namespace
+
+FILTEROPTIONS ReadFilterOptions(const char* pszCopies, const char* pszOptions)
+{
+    const CCupsOptions options(pszOptions);
+    FILTEROPTIONS result;
+    result.words = SplitWords(options.Get("lumo-options"));
+
+    // The job's copies stand for the copies word when the job asks for more
+    // than one; one copy leaves the word as it is.
+    const long nCopies = PositiveNumber(pszCopies);
+    if (nCopies > 1)
+        SetWord(result.words, COPIES_WORD, std::to_string(nCopies > 32767 ? 32767 : nCopies));
+
+    // orientation-requested: 3 portrait, 4 landscape, 5 reverse landscape,
+    // 6 reverse portrait; "landscape" is 4.
+    const char* pszLandscape = options.Get("landscape");
+    const long nOrientation = PositiveNumber(options.Get("orientation-requested"));
+    if (nOrientation >= 3 && nOrientation <= 6)
+        SetWord(result.words, ORIENTATION_WORD, nOrientation == 4 || nOrientation == 5 ? "L" : "P");
+    else if (pszLandscape && !IsFalse(pszLandscape))
+        SetWord(result.words, ORIENTATION_WORD, "L");
+
+    const char* pszPaper = options.Get("PageSize");
+    if (!pszPaper)
+        pszPaper = options.Get("media");
+    if (pszPaper) {
+        // "media" may list a size with a source and a type: "A4,Tray1".
+        const std::string strPaper(pszPaper, std::strcspn(pszPaper, ","));
+        result.pPaper = AfxPaperFromName(strPaper);
+    }
+    return result;
+}
+
+int FilterJobMain(int argc, char** argv)
+{
+    const char* pszProgram = argc > 0 && argv[0] ? argv[0] : "lumotopdf";
+    if (argc < 6 || argc > 7) {
+        AfxWriteServerLine("Usage", std::string(pszProgram) + " job-id user title copies options [file]");
+        return 1;
+    }
+    CFilterStreams streams;
+    std::string strError;
+    if (!streams.Open(argc == 7 ? argv[6] : nullptr, strError)) {
+        Error(strError);
+        return 1;
+    }
+
+    FILTEROPTIONS options = ReadFilterOptions(argv[4], argv[5]);
+    if (const std::string* pWord = WordWithControlCharacter(options.words)) {
+        Error("Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" + *pWord + "\"");
+        return 1;
+    }
+    if (options.words.size() > FORM_WORD) {
+        std::string strForm;
+        if (!AfxFindForm(options.words[FORM_WORD], AfxFormsFolders(), strForm, strError)) {
+            Error(strError);
+            return 1;
+        }
+        options.words[FORM_WORD] = strForm;
+    }
+
+    // The run is the program's own batch print of a file with no option file
+    // beside it. The framework is given the switch and the file alone; the
+    // job's words go to the view as they are, after them, where no word is
+    // ever a switch and a word may hold a blank (a forms folder's path).
+    std::string strProgram = "lumotopdf";
+    std::string strSwitch = "/p";
+    std::string strText = streams.TextPath();
+    char* argvRun[] = {strProgram.data(), strSwitch.data(), strText.data(), nullptr};
+    std::vector<std::string> words = {strProgram, strSwitch, strText};
+    words.insert(words.end(), options.words.begin(), options.words.end());
+
+    FILTERJOB job;
+    job.fdOutput = streams.Output();
+    job.strTitle = argv[3];
+    if (options.pPaper) {
+        job.dm.dmFields = DM_PAPERSIZE;
+        job.dm.dmPaperSize = options.pPaper->nPaper;
+    }
+    AfxEnterFilterMode(job);
+    const int nStatus = AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);
+    AfxLeaveFilterMode();
+    return nStatus;
+}
