@@ -84,5 +84,3 @@ CWinApp* AfxGetApp();
 int AfxWinMain(int argc, char** argv);
 // The arguments of the run, as the C run-time split them.
 void AfxSetArgs(int argc, char** argv);
-int AfxGetArgc();
-char** AfxGetArgv();
