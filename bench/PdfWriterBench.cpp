@@ -100,7 +100,7 @@ void FullPage(benchmark::State& state)
             const double baseline = 20 + line * (l + 1);
             setup.writer.ShowGlyphs(setup.nRegular, setup.size, setup.scale, 20, baseline, lines[static_cast<size_t>(l)].data(), 132, 0);
             if (l % 3 == 0)
-                setup.writer.StrokeLine(20, baseline + 1.5, 20 + 40 * cell, baseline + 1.5, 0.5, 0);
+                setup.writer.FillRect(20, baseline + 1.25, 40 * cell, 0.5, 0);
         }
         setup.writer.EndPage();
     }
@@ -145,7 +145,7 @@ void FullReportPage(benchmark::State& state)
             const double baseline = 20 + line * (l + 1);
             setup.writer.ShowGlyphs(setup.nRegular, setup.size, setup.scale, 20, baseline, run.data(), run.size(), 0);
             if (l % 3 == 0)
-                setup.writer.StrokeLine(20, baseline + 1.5, 20 + 40 * cell, baseline + 1.5, 0.5, 0);
+                setup.writer.FillRect(20, baseline + 1.25, 40 * cell, 0.5, 0);
         }
         setup.writer.EndPage();
         nPage = (nPage + 1) % kPages;
@@ -231,7 +231,7 @@ ReportResult WriteReport(std::istream& in, FILE* pFile)
                 setup.writer.ShowGlyphs(bBold ? setup.nBold : setup.nRegular, setup.size, bBold ? setup.boldScale : setup.scale,
                                         18, baseline, run.data(), run.size(), 0);
             if (nUnderline)
-                setup.writer.StrokeLine(18, baseline + 1.5, 18 + cell * static_cast<double>(nUnderline), baseline + 1.5, 0.5, 0);
+                setup.writer.FillRect(18, baseline + 1.25, cell * static_cast<double>(nUnderline), 0.5, 0);
             if (++nLine == 100) {
                 setup.writer.EndPage();
                 bInPage = FALSE;

@@ -7,35 +7,22 @@
 #include <new>
 #include <string>
 
+#include "../platform/BmpHeader.h"
 #include "../platform/DibDecoder.h"
 #include "../platform/MessageBox.h"
 
 namespace {
 
-constexpr WORD kSignatureBM = 0x4D42;
-constexpr DWORD kMaskBytes = 12;    // three DWORD masks after a 40-byte header with BI_BITFIELDS
 constexpr DWORD kMaxIndexed = 256;  // colour-table entries an image of 8 bits or fewer can use
 constexpr WORD kPaletteVersion = 0x300;
 
 // Colour-space fields of the 124-byte header.
 constexpr size_t kV5CSType = 56;
-constexpr size_t kV5ProfileData = 112; // offset of the profile from the start of the header
+constexpr size_t kV5ProfileData = 112;
 constexpr size_t kV5ProfileSize = 116;
 constexpr DWORD kLcsSRGB = 0x73524742;          // 'sRGB'
 constexpr DWORD kProfileLinked = 0x4C494E4B;    // 'LINK'
 constexpr DWORD kProfileEmbedded = 0x4D424544;  // 'MBED'
-
-// The file is little-endian whatever the host is.
-WORD ReadWord(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
-
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
-        | static_cast<DWORD>(p[3]) << 24;
-}
 
 void WriteWord(BYTE* p, WORD n)
 {
@@ -49,12 +36,6 @@ void WriteDword(BYTE* p, DWORD n)
         p[i] = static_cast<BYTE>(n >> (8 * i));
 }
 
-bool IsInfoHeaderSize(DWORD nSize)
-{
-    return nSize == BITMAPINFOHEADER_SIZE || nSize == BITMAPV2INFOHEADER_SIZE || nSize == BITMAPV3INFOHEADER_SIZE
-        || nSize == BITMAPV4HEADER_SIZE || nSize == BITMAPV5HEADER_SIZE;
-}
-
 // Colour-table entries implied by the bit count when biClrUsed is 0.
 DWORD ColorsForBitCount(WORD nBitCount)
 {
@@ -64,11 +45,6 @@ DWORD ColorsForBitCount(WORD nBitCount)
     case 8: return 256;
     default: return 0;
     }
-}
-
-bool IsCompressed(DWORD nCompression)
-{
-    return nCompression == BI_RLE8 || nCompression == BI_RLE4;
 }
 
 struct OperatorDelete {
@@ -138,15 +114,16 @@ BOOL CDib::ReadBmp(CFile* pFile)
 
 CDib::Outcome CDib::Load(CFile& file)
 {
-    BYTE fileHeader[BITMAPFILEHEADER_SIZE];
-    if (file.Read(fileHeader, BITMAPFILEHEADER_SIZE) < BITMAPFILEHEADER_SIZE)
-        return Outcome::shortHeader;
-    if (ReadWord(fileHeader) != kSignatureBM)
-        return Outcome::notBmp;
-    const DWORD bfOffBits = ReadDword(fileHeader + 10);
-    if (bfOffBits < BITMAPFILEHEADER_SIZE + BITMAPCOREHEADER_SIZE)
-        return Outcome::invalid;
-    const DWORD nBlockSize = bfOffBits - BITMAPFILEHEADER_SIZE;
+    BYTE fileHeaderBytes[BITMAPFILEHEADER_SIZE];
+    const UINT nRead = file.Read(fileHeaderBytes, BITMAPFILEHEADER_SIZE);
+    const auto fileHeader = AfxReadBmpFileHeader(fileHeaderBytes, nRead);
+    if (!fileHeader) {
+        const BmpHeaderError::Kind kind = fileHeader.Error().kind;
+        return kind == BmpHeaderError::Kind::shortHeader ? Outcome::shortHeader
+             : kind == BmpHeaderError::Kind::notBmp      ? Outcome::notBmp
+                                                         : Outcome::invalid;
+    }
+    const DWORD nBlockSize = fileHeader->InfoBlockSize();
 
     // What the file really holds bounds every allocation. Asking for the
     // position does not move it: reading stays strictly in sequence.
@@ -157,15 +134,13 @@ CDib::Outcome CDib::Load(CFile& file)
         return Outcome::cutShort; // the info block is cut short
 
     Outcome outcome = ReadInfoBlock(file, nBlockSize);
-    if (outcome == Outcome::loaded && ReadDword(m_pInfo.get()) == BITMAPCOREHEADER_SIZE)
-        outcome = ConvertCoreHeader();
     if (outcome == Outcome::loaded)
-        outcome = CheckInfoHeader();
+        outcome = ReadInfoHeader();
     if (outcome != Outcome::loaded)
         return outcome;
     DropProfileOutsideBlock();
 
-    CountColors(Header().biBitCount);
+    CountColors(m_header.nBitCount);
     if (!MeasureImage(nLeft - nBlockSize))
         return Outcome::imageBeyondFile;
     // A picture no device could draw is refused before its pixels are read.
@@ -181,9 +156,7 @@ CDib::Outcome CDib::Load(CFile& file)
 // The size of the picture held and the bound it goes past.
 CString CDib::LimitText() const
 {
-    const BITMAPINFOHEADER header = Header();
-    const LONGLONG nHeight = header.biHeight;
-    const std::string strSize = std::to_string(header.biWidth) + " x " + std::to_string(nHeight < 0 ? -nHeight : nHeight)
+    const std::string strSize = std::to_string(m_header.nWidth) + " x " + std::to_string(m_header.Rows())
                                 + " pixel, oltre il limite di ";
     if (AfxDibLimitPassed(m_pInfo.get(), m_nInfoSize) == DIBLIMIT::side)
         return strSize + std::to_string(DIB_MAX_SIDE) + " pixel per lato";
@@ -199,69 +172,56 @@ CDib::Outcome CDib::ReadInfoBlock(CFile& file, DWORD nBlockSize)
     return Outcome::loaded;
 }
 
-// An OS/2 core header becomes the equivalent 40-byte header with a 4-byte
-// colour table, so that everything downstream sees one layout.
-CDib::Outcome CDib::ConvertCoreHeader()
+// The header, read once; an OS/2 core header is first made the equivalent
+// 40-byte one, so that everything downstream sees one layout.
+CDib::Outcome CDib::ReadInfoHeader()
+{
+    auto header = AfxReadBmpInfoHeader(m_pInfo.get(), m_nInfoSize);
+    if (header && header->IsCore()) {
+        if (!ConvertCoreHeader(*header))
+            return Outcome::invalid;
+        header = AfxReadBmpInfoHeader(m_pInfo.get(), m_nInfoSize);
+    }
+    if (!header)
+        return Outcome::invalid;
+    m_header = *header;
+    return CheckInfoHeader();
+}
+
+// The 40-byte header and a 4-byte colour table in place of the core ones;
+// FALSE when the block does not hold the whole table.
+BOOL CDib::ConvertCoreHeader(const BmpInfoHeader& core)
 {
     const BYTE* pCore = m_pInfo.get();
-    const WORD nWidth = ReadWord(pCore + 4);
-    const WORD nHeight = ReadWord(pCore + 6);
-    const WORD nPlanes = ReadWord(pCore + 8);
-    const WORD nBitCount = ReadWord(pCore + 10);
-    if (nWidth == 0 || nHeight == 0)
-        return Outcome::invalid;
-    if (nBitCount != 1 && nBitCount != 4 && nBitCount != 8 && nBitCount != 24)
-        return Outcome::invalid;
-    const DWORD nColors = ColorsForBitCount(nBitCount);
+    const DWORD nColors = ColorsForBitCount(core.nBitCount);
     if (BITMAPCOREHEADER_SIZE + 3 * nColors > m_nInfoSize)
-        return Outcome::invalid;
+        return FALSE;
 
     const DWORD nInfoSize = BITMAPINFOHEADER_SIZE + 4 * nColors;
     auto pInfo = std::make_unique<BYTE[]>(nInfoSize); // zeroed: compression, sizes, resolutions, counts
     WriteDword(pInfo.get(), BITMAPINFOHEADER_SIZE);
-    WriteDword(pInfo.get() + 4, nWidth);
-    WriteDword(pInfo.get() + 8, nHeight);
-    WriteWord(pInfo.get() + 12, nPlanes);
-    WriteWord(pInfo.get() + 14, nBitCount);
+    WriteDword(pInfo.get() + 4, static_cast<DWORD>(core.nWidth));
+    WriteDword(pInfo.get() + 8, static_cast<DWORD>(core.nHeight));
+    WriteWord(pInfo.get() + 12, core.nPlanes);
+    WriteWord(pInfo.get() + 14, core.nBitCount);
     for (DWORD i = 0; i < nColors; ++i)
         std::copy_n(pCore + BITMAPCOREHEADER_SIZE + 3 * i, 3, pInfo.get() + BITMAPINFOHEADER_SIZE + 4 * i);
     m_pInfo = std::move(pInfo);
     m_nInfoSize = nInfoSize;
-    return Outcome::loaded;
+    return TRUE;
 }
 
-// Refuses every header whose fields cannot describe an image held in the block.
+// What this class asks beyond a readable header: run-length images are
+// bottom-up only, and the colour table announced lies whole in the block.
 CDib::Outcome CDib::CheckInfoHeader() const
 {
-    const DWORD biSize = ReadDword(m_pInfo.get());
-    if (!IsInfoHeaderSize(biSize) || biSize > m_nInfoSize)
+    if (m_header.IsRunLength() && m_header.IsTopDown())
         return Outcome::invalid;
-    const BITMAPINFOHEADER header = Header();
-    if (header.biWidth <= 0 || header.biHeight == 0)
-        return Outcome::invalid;
-
-    const WORD nBits = header.biBitCount;
-    bool bBitsFit = false;
-    switch (header.biCompression) {
-    case BI_RGB:
-        bBitsFit = nBits == 1 || nBits == 2 || nBits == 4 || nBits == 8 || nBits == 16 || nBits == 24 || nBits == 32;
-        break;
-    case BI_BITFIELDS: bBitsFit = nBits == 16 || nBits == 32; break;
-    // Run-length images are bottom-up only.
-    case BI_RLE8: bBitsFit = nBits == 8 && header.biHeight > 0; break;
-    case BI_RLE4: bBitsFit = nBits == 4 && header.biHeight > 0; break;
-    default: break; // JPEG, PNG and the rest are no device-independent bitmap we can measure
-    }
-    if (!bBitsFit)
-        return Outcome::invalid;
-
-    const DWORD nTableOffset = ColorTableOffset();
-    if (nTableOffset > m_nInfoSize)
-        return Outcome::invalid; // no room for the masks
-    const DWORD nEntries = header.biClrUsed != 0 ? header.biClrUsed : ColorsForBitCount(nBits);
+    const WORD nBits = m_header.nBitCount;
+    const DWORD nEntries = m_header.nClrUsed != 0 ? m_header.nClrUsed : ColorsForBitCount(nBits);
     if (nBits <= 8 && nEntries > kMaxIndexed)
         return Outcome::invalid;
-    if (nEntries > (m_nInfoSize - nTableOffset) / sizeof(RGBQUAD))
+    if (nEntries > (m_nInfoSize - m_header.nTableOffset) / sizeof(RGBQUAD))
         return Outcome::invalid;
     return Outcome::loaded;
 }
@@ -270,64 +230,37 @@ CDib::Outcome CDib::CheckInfoHeader() const
 // not point at it, or a consumer of the block would read past it.
 void CDib::DropProfileOutsideBlock()
 {
-    BYTE* p = m_pInfo.get();
-    if (ReadDword(p) != BITMAPV5HEADER_SIZE)
+    if (m_header.nHeaderSize != BITMAPV5HEADER_SIZE)
         return;
-    const DWORD nCSType = ReadDword(p + kV5CSType);
-    if (nCSType != kProfileLinked && nCSType != kProfileEmbedded)
+    if (m_header.nCSType != kProfileLinked && m_header.nCSType != kProfileEmbedded)
         return;
-    const ULONGLONG nEnd = static_cast<ULONGLONG>(ReadDword(p + kV5ProfileData)) + ReadDword(p + kV5ProfileSize);
+    const ULONGLONG nEnd = static_cast<ULONGLONG>(m_header.nProfileData) + m_header.nProfileSize;
     if (nEnd <= m_nInfoSize)
         return;
+    BYTE* p = m_pInfo.get();
     WriteDword(p + kV5CSType, kLcsSRGB);
     WriteDword(p + kV5ProfileData, 0);
     WriteDword(p + kV5ProfileSize, 0);
-}
-
-BITMAPINFOHEADER CDib::Header() const
-{
-    const BYTE* p = m_pInfo.get();
-    BITMAPINFOHEADER header{};
-    header.biSize = ReadDword(p);
-    header.biWidth = static_cast<LONG>(ReadDword(p + 4));
-    header.biHeight = static_cast<LONG>(ReadDword(p + 8));
-    header.biPlanes = ReadWord(p + 12);
-    header.biBitCount = ReadWord(p + 14);
-    header.biCompression = ReadDword(p + 16);
-    header.biSizeImage = ReadDword(p + 20);
-    header.biXPelsPerMeter = static_cast<LONG>(ReadDword(p + 24));
-    header.biYPelsPerMeter = static_cast<LONG>(ReadDword(p + 28));
-    header.biClrUsed = ReadDword(p + 32);
-    header.biClrImportant = ReadDword(p + 36);
-    return header;
-}
-
-// The colour table follows the header as long as the file wrote it, and the
-// masks a 40-byte header leaves outside itself.
-DWORD CDib::ColorTableOffset() const
-{
-    const DWORD biSize = ReadDword(m_pInfo.get());
-    const bool bOuterMasks = biSize == BITMAPINFOHEADER_SIZE && ReadDword(m_pInfo.get() + 16) == BI_BITFIELDS;
-    return biSize + (bOuterMasks ? kMaskBytes : 0);
+    m_header.nCSType = kLcsSRGB;
+    m_header.nProfileData = 0;
+    m_header.nProfileSize = 0;
 }
 
 BOOL CDib::MeasureImage(ULONGLONG nAvailable)
 {
-    const BITMAPINFOHEADER header = Header();
-    m_pColors = m_pInfo.get() + ColorTableOffset();
+    m_pColors = m_pInfo.get() + m_header.nTableOffset;
     m_nImageSize = 0;
 
-    ULONGLONG nSize = header.biSizeImage;
-    if (IsCompressed(header.biCompression)) {
+    ULONGLONG nSize = m_header.nSizeImage;
+    if (m_header.IsRunLength()) {
         // Only the header can say how long a run-length image is.
         if (nSize == 0)
             return FALSE;
     } else {
         // 64-bit and with |biHeight|: no product can wrap, a top-down image
         // measures like any other.
-        const ULONGLONG nRowBytes = (static_cast<ULONGLONG>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
-        const LONGLONG nSignedRows = header.biHeight;
-        const ULONGLONG nRows = static_cast<ULONGLONG>(nSignedRows < 0 ? -nSignedRows : nSignedRows);
+        const ULONGLONG nRowBytes = (static_cast<ULONGLONG>(m_header.nWidth) * m_header.nBitCount + 31) / 32 * 4;
+        const ULONGLONG nRows = m_header.Rows();
         if (nRowBytes == 0 || nRows > nAvailable / nRowBytes)
             return FALSE;
         // A biSizeImage short of the rows would let the drawing read past the bits.
@@ -341,9 +274,8 @@ BOOL CDib::MeasureImage(ULONGLONG nAvailable)
 
 void CDib::CountColors(WORD nBitCount)
 {
-    const DWORD biClrUsed = m_pInfo ? ReadDword(m_pInfo.get() + 32) : 0;
-    if (biClrUsed != 0)
-        m_nColors = static_cast<int>(biClrUsed);
+    if (m_header.nClrUsed != 0)
+        m_nColors = static_cast<int>(m_header.nClrUsed);
     else if (const DWORD nColors = ColorsForBitCount(nBitCount); nColors != 0)
         m_nColors = static_cast<int>(nColors);
 }
@@ -382,22 +314,21 @@ void CDib::Clear()
     m_nInfoSize = 0;
     m_nImageSize = 0;
     m_nColors = 0;
+    m_header = BmpInfoHeader{};
 }
 
 CSize CDib::GetPixelSize() const
 {
     if (!m_pInfo)
         return CSize(0, 0);
-    const BITMAPINFOHEADER header = Header();
-    return CSize(header.biWidth, header.biHeight);
+    return CSize(m_header.nWidth, m_header.nHeight);
 }
 
 CSize CDib::GetPelsPerMeter() const
 {
     if (!m_pInfo)
         return CSize(0, 0);
-    const BITMAPINFOHEADER header = Header();
-    return CSize(header.biXPelsPerMeter, header.biYPelsPerMeter);
+    return CSize(m_header.nXPelsPerMeter, m_header.nYPelsPerMeter);
 }
 
 UINT CDib::SelectAndRealize(CDC* pDC, BOOL bBackground)

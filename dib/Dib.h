@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../platform/Bitmap.h"
+#include "../platform/BmpHeader.h"
 #include "../platform/CDC.h"
 #include "../platform/CFile.h"
 #include "../platform/CObject.h"
@@ -67,16 +68,16 @@ protected:
     DWORD m_nImageSize = 0;
     int m_nColors = 0;
     HPALETTE m_hPal = nullptr;
+    BmpInfoHeader m_header; // of m_pInfo, as read
 
 private:
     enum class Outcome { loaded, shortHeader, notBmp, invalid, imageBeyondFile, cutShort, readError, tooLarge };
 
     Outcome Load(CFile& file);
     Outcome ReadInfoBlock(CFile& file, DWORD nBlockSize);
-    Outcome ConvertCoreHeader();
+    Outcome ReadInfoHeader();
+    BOOL ConvertCoreHeader(const BmpInfoHeader& core);
     CString LimitText() const;
     Outcome CheckInfoHeader() const;
     void DropProfileOutsideBlock();
-    BITMAPINFOHEADER Header() const;
-    DWORD ColorTableOffset() const;
 };

@@ -25,6 +25,7 @@
 #include "platform/DevMode.h"
 #include "platform/DibCache.h"
 #include "platform/DibDecoder.h"
+#include "platform/DibDecoderPrefill.h"
 #include "platform/PainterDevice.h"
 #include "platform/PrinterNames.h"
 #include "platform/QtApplication.h"
@@ -121,11 +122,8 @@ bool DecodeBothWays(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t 
         return false;
     }
     DECODEDDIB other;
-    AfxSetDibPrefill(0x00);
-    const BOOL bDecoded = AfxDecodeDib(pInfo, cbInfo, pBits, cbBits, out);
-    AfxSetDibPrefill(0xFF);
-    const BOOL bOther = AfxDecodeDib(pInfo, cbInfo, pBits, cbBits, other);
-    AfxSetDibPrefill(0x00);
+    const BOOL bDecoded = AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0x00, out);
+    const BOOL bOther = AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0xFF, other);
     FUZZ_CHECK(bDecoded == bOther);
     if (!bDecoded) {
         FUZZ_CHECK(out.rows.empty() && out.palette.empty() && out.nWidth == 0 && out.nStride == 0);

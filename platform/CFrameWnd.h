@@ -62,7 +62,6 @@ public:
     CPreviewView* GetPreviewView() const { return m_pPreview.get(); }
     // Text of the status bar's message pane; empty shows the idle text.
     void SetMessageText(LPCSTR lpszText);
-    CString GetMessageText() const { return m_strMessage; }
     // A warning the status bar keeps in red beside the message pane, which
     // the preview's page numbers take; empty hides it.
     void SetStatusWarning(LPCSTR lpszText);

@@ -199,14 +199,6 @@ CPoint CScrollView::GetDeviceScrollPosition() const
     return CPoint(pWidget->horizontalScrollBar()->value(), pWidget->verticalScrollBar()->value());
 }
 
-void CScrollView::ScrollToDevicePosition(POINT pt)
-{
-    if (auto* pWidget = dynamic_cast<ScrollViewWidget*>(GetWidget())) {
-        pWidget->horizontalScrollBar()->setValue(pt.x);
-        pWidget->verticalScrollBar()->setValue(pt.y);
-    }
-}
-
 void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
     if (m_nMapMode > 0)

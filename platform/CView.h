@@ -62,7 +62,6 @@ public:
 
     // Scroll position in device pixels.
     CPoint GetDeviceScrollPosition() const;
-    void ScrollToDevicePosition(POINT pt);
     // The scroll sizes in device pixels of the screen.
     CSize GetTotalDeviceSize() const;
     CSize GetPageDeviceSize() const;

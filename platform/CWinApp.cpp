@@ -61,16 +61,6 @@ CWinApp* AfxGetApp()
     return CurrentApp();
 }
 
-int AfxGetArgc()
-{
-    return RunArgs().argc;
-}
-
-char** AfxGetArgv()
-{
-    return RunArgs().argv;
-}
-
 CWinApp::CWinApp(LPCSTR lpszAppName)
 {
     if (lpszAppName) {

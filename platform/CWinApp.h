@@ -89,5 +89,3 @@ int AfxWinMain(int argc, char** argv);
 int AfxWinMain(int argc, char** argv, const std::vector<std::string>& words);
 // The arguments of the run, as the C run-time split them.
 void AfxSetArgs(int argc, char** argv);
-int AfxGetArgc();
-char** AfxGetArgv();

@@ -1,36 +1,17 @@
 #include "DibDecoder.h"
 
+#include "BmpHeader.h"
+#include "DibDecoderPrefill.h"
+
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
-#include <optional>
+#include <iterator>
 
 namespace {
 
 constexpr unsigned kMaxPaletteEntries = 256;
-
-// What the rows hold before the pixels are written: 0, or a test's byte.
-std::atomic<BYTE> g_prefill{0};
-
-// The blocks are little-endian whatever the host is.
-WORD ReadWord(const BYTE* p)
-{
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
-
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16
-        | static_cast<DWORD>(p[3]) << 24;
-}
-
-bool IsInfoHeaderSize(DWORD nSize)
-{
-    return nSize == BITMAPINFOHEADER_SIZE || nSize == BITMAPV2INFOHEADER_SIZE || nSize == BITMAPV3INFOHEADER_SIZE
-        || nSize == BITMAPV4HEADER_SIZE || nSize == BITMAPV5HEADER_SIZE;
-}
 
 // One colour of a true-colour pixel: where its bits lie and how they become
 // 8 bits.
@@ -65,108 +46,32 @@ struct Layout {
     std::vector<RGBQUAD> table; // the colour table present in the block, as far as the picture can use it
 };
 
-bool ReadCoreHeader(const BYTE* pInfo, size_t cbInfo, Layout& layout)
-{
-    if (cbInfo < BITMAPCOREHEADER_SIZE)
-        return false;
-    layout.nWidth = ReadWord(pInfo + 4);
-    layout.nHeight = ReadWord(pInfo + 6);
-    layout.nBitCount = ReadWord(pInfo + 10);
-    if (layout.nWidth == 0 || layout.nHeight == 0)
-        return false;
-    if (layout.nBitCount != 1 && layout.nBitCount != 4 && layout.nBitCount != 8 && layout.nBitCount != 24)
-        return false;
-    if (layout.nBitCount <= 8) {
-        // Three bytes an entry, as many as the bit count allows.
-        const size_t nPresent = (cbInfo - BITMAPCOREHEADER_SIZE) / 3;
-        const size_t nEntries = std::min<size_t>(nPresent, size_t{1} << layout.nBitCount);
-        for (size_t i = 0; i < nEntries; ++i) {
-            const BYTE* p = pInfo + BITMAPCOREHEADER_SIZE + 3 * i;
-            layout.table.push_back(RGBQUAD{p[0], p[1], p[2], 0});
-        }
-    }
-    return true;
-}
-
-bool ReadInfoHeader(const BYTE* pInfo, size_t cbInfo, DWORD biSize, Layout& layout)
-{
-    if (cbInfo < biSize)
-        return false;
-    const auto nWidth = static_cast<LONG>(ReadDword(pInfo + 4));
-    const auto nHeight = static_cast<LONGLONG>(static_cast<LONG>(ReadDword(pInfo + 8)));
-    if (nWidth <= 0 || nHeight == 0)
-        return false;
-    layout.nWidth = static_cast<size_t>(nWidth);
-    layout.bTopDown = nHeight < 0;
-    layout.nHeight = static_cast<size_t>(nHeight < 0 ? -nHeight : nHeight);
-    layout.nBitCount = ReadWord(pInfo + 14);
-    layout.nCompression = ReadDword(pInfo + 16);
-    const DWORD nClrUsed = ReadDword(pInfo + 32);
-
-    const WORD nBits = layout.nBitCount;
-    switch (layout.nCompression) {
-    case BI_RGB:
-        if (nBits != 1 && nBits != 2 && nBits != 4 && nBits != 8 && nBits != 16 && nBits != 24 && nBits != 32)
-            return false;
-        break;
-    case BI_BITFIELDS:
-        if (nBits != 16 && nBits != 32)
-            return false;
-        break;
-    case BI_RLE8:
-        if (nBits != 8)
-            return false;
-        break;
-    case BI_RLE4:
-        if (nBits != 4)
-            return false;
-        break;
-    default: return false; // JPEG, PNG and the rest hold no pixels of ours
-    }
-
-    // The masks lie inside the longer headers, after the 40-byte one.
-    const bool bOuterMasks = biSize == BITMAPINFOHEADER_SIZE && layout.nCompression == BI_BITFIELDS;
-    const size_t nTableOffset = biSize + (bOuterMasks ? 12 : 0);
-    if (nTableOffset > cbInfo)
-        return false;
-    if (layout.nCompression == BI_BITFIELDS) {
-        for (int i = 0; i < 3; ++i)
-            layout.masks[i] = ReadDword(pInfo + BITMAPINFOHEADER_SIZE + 4 * i);
-    } else if (nBits == 16) {
-        layout.masks[0] = 0x7C00;
-        layout.masks[1] = 0x03E0;
-        layout.masks[2] = 0x001F;
-    } else if (nBits > 16) {
-        layout.masks[0] = 0x00FF0000;
-        layout.masks[1] = 0x0000FF00;
-        layout.masks[2] = 0x000000FF;
-    }
-
-    if (nBits <= 8) {
-        // The entries announced, no more than the indices can reach, and no
-        // more than the block holds.
-        const size_t nReachable = size_t{1} << nBits;
-        const size_t nAnnounced = nClrUsed != 0 ? nClrUsed : nReachable;
-        const size_t nPresent = (cbInfo - nTableOffset) / sizeof(RGBQUAD);
-        const size_t nEntries = std::min({nAnnounced, nReachable, nPresent});
-        for (size_t i = 0; i < nEntries; ++i) {
-            const BYTE* p = pInfo + nTableOffset + 4 * i;
-            layout.table.push_back(RGBQUAD{p[0], p[1], p[2], 0});
-        }
-    }
-    return true;
-}
-
+// The header's fields as the decoder uses them, and the colour table: the
+// entries announced, no more than the indices can reach, and no more than the
+// block holds.
 bool ReadLayout(const BYTE* pInfo, size_t cbInfo, Layout& layout)
 {
-    if (!pInfo || cbInfo < 4)
+    const auto header = AfxReadBmpInfoHeader(pInfo, cbInfo);
+    if (!header)
         return false;
-    const DWORD biSize = ReadDword(pInfo);
-    if (biSize == BITMAPCOREHEADER_SIZE)
-        return ReadCoreHeader(pInfo, cbInfo, layout);
-    if (!IsInfoHeaderSize(biSize))
-        return false;
-    return ReadInfoHeader(pInfo, cbInfo, biSize, layout);
+    layout.nWidth = header->Width();
+    layout.nHeight = header->Rows();
+    layout.bTopDown = header->IsTopDown();
+    layout.nBitCount = header->nBitCount;
+    layout.nCompression = header->nCompression;
+    std::copy(std::begin(header->masks), std::end(header->masks), layout.masks);
+    const WORD nBits = layout.nBitCount;
+    if (nBits <= 8) {
+        const size_t nReachable = size_t{1} << nBits;
+        const size_t nAnnounced = header->nClrUsed != 0 ? header->nClrUsed : nReachable;
+        const size_t nPresent = (cbInfo - header->nTableOffset) / header->nEntryBytes;
+        const size_t nEntries = std::min({nAnnounced, nReachable, nPresent});
+        for (size_t i = 0; i < nEntries; ++i) {
+            const BYTE* p = pInfo + header->nTableOffset + header->nEntryBytes * i;
+            layout.table.push_back(RGBQUAD{p[0], p[1], p[2], 0});
+        }
+    }
+    return true;
 }
 
 // The bytes of one decoded row with nBitsPerIndex bits a pixel (0: true colour).
@@ -206,10 +111,10 @@ int DecodedBitsPerIndex(const Layout& layout)
     return layout.nBitCount <= 8 ? layout.nBitCount : 0;
 }
 
-// Sizes the result, or refuses a picture past the bound. A background is a
-// colour every pixel is given first; without one the rows hold only the
-// prefill byte until the pixels are written.
-bool Allocate(const Layout& layout, int nBitsPerIndex, std::optional<BYTE> background, DECODEDDIB& out)
+// Sizes the result, or refuses a picture past the bound. Every byte of the
+// rows holds `fill` until the pixels are written: a background colour, or a
+// byte every pixel overwrites.
+bool Allocate(const Layout& layout, int nBitsPerIndex, BYTE fill, DECODEDDIB& out)
 {
     if (!FitsBound(layout, nBitsPerIndex))
         return false;
@@ -218,7 +123,7 @@ bool Allocate(const Layout& layout, int nBitsPerIndex, std::optional<BYTE> backg
     out.nHeight = static_cast<int>(layout.nHeight);
     out.nBitsPerIndex = nBitsPerIndex;
     out.nStride = nStride;
-    out.rows.assign(nStride * layout.nHeight, background ? *background : g_prefill.load(std::memory_order_relaxed));
+    out.rows.assign(nStride * layout.nHeight, fill);
     return true;
 }
 
@@ -243,10 +148,10 @@ void SetIndex(BYTE* pRow, size_t x, int nBits, unsigned nIndex)
     pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~nMask) | (nIndex << nShift));
 }
 
-bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
+bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride, BYTE prefill, DECODEDDIB& out)
 {
     const int nBits = layout.nBitCount;
-    if (!Allocate(layout, nBits, std::nullopt, out))
+    if (!Allocate(layout, nBits, prefill, out))
         return false;
     const auto nColors = static_cast<unsigned>(layout.table.size());
     const bool bClamp = nColors < (1u << nBits);
@@ -273,9 +178,9 @@ bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride
     return true;
 }
 
-bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStride, DECODEDDIB& out)
+bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStride, BYTE prefill, DECODEDDIB& out)
 {
-    if (!Allocate(layout, 0, std::nullopt, out))
+    if (!Allocate(layout, 0, prefill, out))
         return false;
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
@@ -295,7 +200,7 @@ bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStri
             continue;
         }
         for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
-            const DWORD nPixel = nBytesPerPixel == 2 ? ReadWord(pIn) : ReadDword(pIn);
+            const DWORD nPixel = nBytesPerPixel == 2 ? AfxReadLeWord(pIn) : AfxReadLeDword(pIn);
             pOut[0] = red.Extract(nPixel);
             pOut[1] = green.Extract(nPixel);
             pOut[2] = blue.Extract(nPixel);
@@ -407,11 +312,6 @@ bool DecodeRunLength(const Layout& layout, const BYTE* pBits, size_t cbBits, DEC
 
 } // namespace
 
-void AfxSetDibPrefill(BYTE fill)
-{
-    g_prefill.store(fill, std::memory_order_relaxed);
-}
-
 DIBLIMIT AfxDibLimitPassed(const BYTE* pInfo, size_t cbInfo)
 {
     Layout layout;
@@ -425,6 +325,12 @@ DIBLIMIT AfxDibLimitPassed(const BYTE* pInfo, size_t cbInfo)
 }
 
 BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
+{
+    return AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0, out);
+}
+
+BOOL AfxDecodeDibWithPrefill(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, BYTE prefill,
+                             DECODEDDIB& out)
 {
     out = DECODEDDIB{};
     Layout layout;
@@ -445,8 +351,8 @@ BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cb
             const size_t nSourceStride = (layout.nWidth * layout.nBitCount + 31) / 32 * 4;
             if (!pBits || layout.nHeight > cbBits / nSourceStride)
                 return FALSE;
-            bDecoded = layout.nBitCount <= 8 ? DecodeIndexed(layout, pBits, nSourceStride, out)
-                                             : DecodeTrueColor(layout, pBits, nSourceStride, out);
+            bDecoded = layout.nBitCount <= 8 ? DecodeIndexed(layout, pBits, nSourceStride, prefill, out)
+                                             : DecodeTrueColor(layout, pBits, nSourceStride, prefill, out);
         }
     } catch (const std::bad_alloc&) {
         bDecoded = false;

@@ -71,8 +71,3 @@ struct DECODEDDIB {
 //   channel (a 5-bit 31 becomes 248), as the screen showed such forms until
 //   now; a wider one keeps its 8 highest bits.
 BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out);
-
-// For the fuzz tests: the byte the decoded rows hold before their pixels are
-// written (0 unless set). The same bitmap decoded with two different bytes
-// gives the same picture, as no pixel is left unwritten.
-void AfxSetDibPrefill(BYTE fill);

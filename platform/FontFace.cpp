@@ -59,8 +59,7 @@ FcPattern* MakePattern(const std::string& strFamily, int nWeight, bool bItalic)
 
 CFontFace::~CFontFace() = default;
 
-std::unique_ptr<CFontFace> CFontFace::Load(const std::string& strFile, int nIndex, const std::string& strFamily,
-                                           const std::string& strStyle)
+std::unique_ptr<CFontFace> CFontFace::Load(const std::string& strFile, int nIndex, const std::string& strFamily)
 {
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(strFile.c_str());
     if (!blob)
@@ -78,7 +77,6 @@ std::unique_ptr<CFontFace> CFontFace::Load(const std::string& strFile, int nInde
     face->m_strFile = strFile;
     face->m_nIndex = nIndex;
     face->m_strFamily = strFamily;
-    face->m_strStyle = strStyle;
     face->m_nUnitsPerEm = static_cast<int>(upem);
     face->m_pHb = std::move(hb);
     hb_font_t* font = face->m_pHb->pFont;
@@ -147,7 +145,7 @@ const CFontFace* CFontFace::Match(const std::string& strName, int nWeight, bool 
         const int index = PatternInt(font, FC_INDEX, 0);
         auto& slot = Files()[{file, index}];
         if (!slot)
-            slot = Load(file, index, PatternString(font, FC_FAMILY), PatternString(font, FC_STYLE));
+            slot = Load(file, index, PatternString(font, FC_FAMILY));
         return slot.get();
     };
 
@@ -218,7 +216,7 @@ const CFontFace& CFontFace::ForChar(char32_t ch, int nWeight, bool bItalic) cons
         const int index = PatternInt(font, FC_INDEX, 0);
         auto& slot = Files()[{file, index}];
         if (!slot)
-            slot = Load(file, index, PatternString(font, FC_FAMILY), PatternString(font, FC_STYLE));
+            slot = Load(file, index, PatternString(font, FC_FAMILY));
         if (slot && slot->Glyph(ch) != 0 && slot->Embeddable())
             pFound = slot.get();
     }

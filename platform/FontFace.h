@@ -15,9 +15,8 @@ public:
 
     const std::string& File() const { return m_strFile; }
     int Index() const { return m_nIndex; }
-    // The family and style fontconfig names the file by.
+    // The family fontconfig names the file by.
     const std::string& Family() const { return m_strFamily; }
-    const std::string& Style() const { return m_strStyle; }
 
     // Metrics in font units: the cell's ascent and descent as a Windows
     // font reports them (both positive), the advance of the face's
@@ -55,13 +54,11 @@ public:
 private:
     struct HarfBuzz;
     CFontFace() = default;
-    static std::unique_ptr<CFontFace> Load(const std::string& strFile, int nIndex, const std::string& strFamily,
-                                           const std::string& strStyle);
+    static std::unique_ptr<CFontFace> Load(const std::string& strFile, int nIndex, const std::string& strFamily);
 
     std::string m_strFile;
     int m_nIndex = 0;
     std::string m_strFamily;
-    std::string m_strStyle;
     int m_nUnitsPerEm = 1000;
     int m_nAscent = 0;
     int m_nDescent = 0;

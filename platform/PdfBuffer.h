@@ -62,9 +62,7 @@ public:
         m_nSize += n;
     }
     void Append(std::string_view s) { Append(s.data(), s.size()); }
-    void AppendChar(char ch) { *Reserve(1) = ch; ++m_nSize; }
     void AppendInt(long long n) { Commit(PdfFormatInt(Reserve(PDF_MAX_NUMBER), n)); }
-    void AppendFixed(double v, int nDecimals) { Commit(PdfFormatFixed(Reserve(PDF_MAX_NUMBER), v, nDecimals)); }
 
     char* Data() { return m_pData.get(); }
     const char* Data() const { return m_pData.get(); }

@@ -385,8 +385,7 @@ BOOL CPdfWriter::BeginPage(double cxPt, double cyPt)
     m_cxPage = cxPt;
     m_cyPage = cyPt;
     // A page's content starts from the initial graphics state.
-    m_crFill = m_crStroke = RGB(0, 0, 0);
-    m_lineWidth = 1;
+    m_crFill = RGB(0, 0, 0);
     m_nCurFont = -1;
     m_curSize = 0;
     m_curScale = 100;
@@ -401,15 +400,6 @@ void CPdfWriter::SetFill(COLORREF color)
         return;
     m_crFill = color;
     m_content.Commit(FormatColor(m_content.Reserve(64), color, "rg\n"));
-}
-
-void CPdfWriter::SetStroke(COLORREF color)
-{
-    color &= 0xFFFFFF;
-    if (color == m_crStroke)
-        return;
-    m_crStroke = color;
-    m_content.Commit(FormatColor(m_content.Reserve(64), color, "RG\n"));
 }
 
 void CPdfWriter::DrawImage(int nImage, double x, double y, double cx, double cy)
@@ -474,24 +464,6 @@ char* CPdfWriter::FormatPoint(char* p, double x, double y) const
     p = PdfFormatFixed(p, x, kCoordDecimals);
     *p++ = ' ';
     return PdfFormatFixed(p, Y(y), kCoordDecimals);
-}
-
-void CPdfWriter::StrokeLine(double x1, double y1, double x2, double y2, double widthPt, COLORREF color)
-{
-    if (!m_bInPage)
-        return;
-    SetStroke(color);
-    char* p = m_content.Reserve(5 * PDF_MAX_NUMBER + 32);
-    if (widthPt != m_lineWidth) {
-        p = PdfFormatFixed(p, widthPt, kCoordDecimals);
-        p = Copy(p, " w ");
-        m_lineWidth = widthPt;
-    }
-    p = FormatPoint(p, x1, y1);
-    p = Copy(p, " m ");
-    p = FormatPoint(p, x2, y2);
-    p = Copy(p, " l S\n");
-    m_content.Commit(p);
 }
 
 void CPdfWriter::FillRect(double x, double y, double cx, double cy, COLORREF color)

@@ -84,7 +84,6 @@ public:
     // to hScalePercent, from x on the baseline.
     void ShowGlyphs(int nFont, double sizePt, double hScalePercent, double x, double baseline,
                     const PDFGLYPH* pGlyphs, size_t nGlyphs, COLORREF color);
-    void StrokeLine(double x1, double y1, double x2, double y2, double widthPt, COLORREF color);
     void FillRect(double x, double y, double cx, double cy, COLORREF color);
     BOOL EndPage();
     // The document stands nCopies times in the file, collated (1, 2, 1, 2):
@@ -124,7 +123,6 @@ private:
     void Fail(const std::string& strReason);
 
     void SetFill(COLORREF color);
-    void SetStroke(COLORREF color);
     double Y(double y) const { return m_cyPage - y; }
     // "x y" of a page point, in the PDF's coordinates.
     char* FormatPoint(char* p, double x, double y) const;
@@ -152,8 +150,6 @@ private:
     double m_cxPage = 0;
     double m_cyPage = 0;
     COLORREF m_crFill = 0;
-    COLORREF m_crStroke = 0;
-    double m_lineWidth = 1;
     int m_nCurFont = -1;
     double m_curSize = 0;
     double m_curScale = 100;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/DibDecoder.h"
+#include "platform/DibDecoderPrefill.h"
 
 namespace dibtest {
 
@@ -44,6 +45,12 @@ struct Blocks {
     {
         return AfxDecodeDib(reinterpret_cast<const BYTE*>(info.data()), info.size(),
                             reinterpret_cast<const BYTE*>(bits.data()), bits.size(), out);
+    }
+    // The same with the rows holding `prefill` before the pixels are written.
+    BOOL Decode(DECODEDDIB& out, BYTE prefill) const
+    {
+        return AfxDecodeDibWithPrefill(reinterpret_cast<const BYTE*>(info.data()), info.size(),
+                                       reinterpret_cast<const BYTE*>(bits.data()), bits.size(), prefill, out);
     }
 };
 

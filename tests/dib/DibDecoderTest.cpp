@@ -145,10 +145,7 @@ TEST(DibDecoderTest, HandMadePictures)
         // Every pixel is written: rows that held other bytes before the
         // decoding give the same picture.
         DECODEDDIB again;
-        AfxSetDibPrefill(0xFF);
-        const bool bAgain = dibtest::Split(file).Decode(again);
-        AfxSetDibPrefill(0x00);
-        ASSERT_TRUE(bAgain);
+        ASSERT_TRUE(dibtest::Split(file).Decode(again, 0xFF));
         EXPECT_EQ(again.rows, dib.rows);
     }
 }

@@ -147,7 +147,7 @@ protected:
             writer.FillRect(36, 220, 180, 14, RGB(255, 255, 0));
             run = Glyphs(writer, nBold, U"TOTALE FATTURA " + std::u32string(1, U'0' + page));
             writer.ShowGlyphs(nBold, 10, 95, 36, 231, run.data(), run.size(), RGB(0, 0, 128));
-            writer.StrokeLine(36, 233, 36 + 6 * 17, 233, 0.5, RGB(0, 0, 128));
+            writer.FillRect(36, 232.75, 6 * 17, 0.5, RGB(0, 0, 128)); // the underline, as the device draws it
             run = Glyphs(writer, nMono, U"fine pagina " + std::u32string(1, U'0' + page));
             writer.ShowGlyphs(nMono, 9, 110, 36, 400, run.data(), run.size(), 0);
             writer.ShowGlyphs(-1, 9, 100, 36, 420, run.data(), run.size(), 0); // a font that failed: nothing
