@@ -23,6 +23,10 @@ using ProgramFaultCupsTest = CupsServerTest;
 
 // Long enough that a job stopped as soon as it is created is far from its end.
 constexpr int LONG_REPORT_PAGES = 1000;
+// Long enough that a job seen arriving at the server is still far from its
+// end, however long a loaded machine takes to look: the printer asks the
+// server nothing between pages, so the document streams at full speed.
+constexpr int STREAMED_REPORT_PAGES = 10000;
 
 bool Contains(const std::string& strText, const std::string& strPart)
 {
@@ -97,7 +101,7 @@ TEST_F(ProgramFaultCupsTest, ServerStoppedWhileTheJobIsSent)
     CSecondServer server;
     ASSERT_EQ(server.Start().nStatus, 0) << server.Start().strOutput;
     const ScopedCupsServer scoped(server.Socket());
-    dir.Write("rapporto.txt", MarkedReport("INVIO", LONG_REPORT_PAGES));
+    dir.Write("rapporto.txt", MarkedReport("INVIO", STREAMED_REPORT_PAGES));
     const std::string home = dir.Path() + "/casa";
     RunningProgram lumo({LUMO_PROGRAM, "/p", "rapporto.txt"}, dir.Path(),
                         {"CUPS_SERVER=" + server.Socket(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
