@@ -1,7 +1,7 @@
 // The About box, on dialog template 100.
 #pragma once
 
-#include "../platform/CDialog.h"
+#include "../platform/framework/CDialog.h"
 
 class CAboutBox : public CDialog {
 public:

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "../platform/CDocTemplate.h"
-#include "../platform/CFile.h"
-#include "../platform/CommandLineInfo.h"
-#include "../platform/MessageBox.h"
-#include "../platform/QtApplication.h"
-#include "../platform/QuitRequest.h"
-#include "../platform/Spooler.h"
-#include "../platform/SystemError.h"
+#include "../platform/framework/CDocTemplate.h"
+#include "../platform/system/CFile.h"
+#include "../platform/framework/CommandLineInfo.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/framework/WindowSystem.h"
+#include "../platform/system/QuitRequest.h"
+#include "../platform/spool/Spooler.h"
+#include "../platform/system/SystemError.h"
 #include "../options/CommandWords.h"
 #include "../res/Resource.h"
 #include "../view/CartaView.h"

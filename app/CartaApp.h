@@ -1,8 +1,8 @@
 // The application: chooses from the command line how the program runs.
 #pragma once
 
-#include "../platform/CCmdTarget.h"
-#include "../platform/CWinApp.h"
+#include "../platform/framework/CCmdTarget.h"
+#include "../platform/framework/CWinApp.h"
 
 class CCartaApp : public CWinApp {
 public:

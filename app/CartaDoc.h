@@ -1,7 +1,7 @@
 // The document: the framework's record of the text file, which it never reads.
 #pragma once
 
-#include "../platform/CDocument.h"
+#include "../platform/framework/CDocument.h"
 
 class CCartaDoc : public CDocument {
 public:

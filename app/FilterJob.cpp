@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "../platform/CWinApp.h"
-#include "../platform/CupsOptions.h"
-#include "../platform/FilterMode.h"
-#include "../platform/FilterStreams.h"
-#include "../platform/FormsFolder.h"
-#include "../platform/PaperSizes.h"
-#include "../platform/ServerLines.h"
-#include "../platform/Types.h"
+#include "../platform/framework/CWinApp.h"
+#include "../platform/spool/CupsOptions.h"
+#include "../platform/spool/FilterMode.h"
+#include "../platform/system/FilterStreams.h"
+#include "../platform/system/FormsFolder.h"
+#include "../platform/spool/PaperSizes.h"
+#include "../platform/system/ServerLines.h"
+#include "../platform/system/Types.h"
 
 namespace {
 

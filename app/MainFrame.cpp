@@ -1,6 +1,6 @@
 #include "MainFrame.h"
 
-#include "../platform/QuitRequest.h"
+#include "../platform/system/QuitRequest.h"
 #include "../res/Resource.h"
 
 const UINT g_statusPanes[4] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};

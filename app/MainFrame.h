@@ -2,8 +2,8 @@
 // hidden for batch printing; closing it or the preview ends the program.
 #pragma once
 
-#include "../platform/ControlBars.h"
-#include "../platform/CFrameWnd.h"
+#include "../platform/framework/ControlBars.h"
+#include "../platform/framework/CFrameWnd.h"
 
 // The status bar's panes: messages, then the lock keys.
 extern const UINT g_statusPanes[4];

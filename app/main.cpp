@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/CWinApp.h"
+#include "../platform/framework/CWinApp.h"
 
 namespace {
 

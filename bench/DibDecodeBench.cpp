@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dib/BmpWriter.h"
-#include "platform/DibCache.h"
-#include "platform/DibDecoder.h"
-#include "platform/DibImage.h"
+#include "platform/drawing/DibCache.h"
+#include "platform/drawing/DibDecoder.h"
+#include "platform/windows/DibImage.h"
 
 namespace {
 

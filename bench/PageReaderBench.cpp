@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/CFile.h"
+#include "platform/system/CFile.h"
 #include "view/CartaView.h"
 
 namespace {

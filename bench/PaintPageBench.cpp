@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/PrinterNames.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/spool/PrinterNames.h"
 #include "view/CartaView.h"
 
 namespace {

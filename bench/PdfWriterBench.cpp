@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/JobSink.h"
-#include "platform/PdfWriter.h"
+#include "platform/spool/JobSink.h"
+#include "platform/pdf/PdfWriter.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 # for a /usr installation, the package's, whose local forms folder is /etc's.
 
 install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window library the program loads when it first shows a window, found
+# from the program as ../LIBDIR/lumo/.
+install(TARGETS lumo_windows_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumo)
 
 # cupsd runs filters only from its own folder (cups-config --serverbin,
 # /usr/lib/cups on Debian): a /usr installation puts the filter there, any

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "../platform/BmpHeader.h"
-#include "../platform/DibDecoder.h"
-#include "../platform/MessageBox.h"
+#include "../platform/drawing/BmpHeader.h"
+#include "../platform/drawing/DibDecoder.h"
+#include "../platform/framework/MessageBox.h"
 
 namespace {
 

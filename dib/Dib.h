@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "../platform/Bitmap.h"
-#include "../platform/BmpHeader.h"
-#include "../platform/CDC.h"
-#include "../platform/CFile.h"
-#include "../platform/CObject.h"
-#include "../platform/Gdi.h"
-#include "../platform/Geometry.h"
-#include "../platform/Types.h"
+#include "../platform/drawing/Bitmap.h"
+#include "../platform/drawing/BmpHeader.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/system/CFile.h"
+#include "../platform/framework/CObject.h"
+#include "../platform/drawing/Gdi.h"
+#include "../platform/system/Geometry.h"
+#include "../platform/system/Types.h"
 
 class CDib : public CObject {
 public:

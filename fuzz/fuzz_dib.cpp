@@ -20,15 +20,15 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/CDC.h"
-#include "platform/CFile.h"
-#include "platform/DevMode.h"
-#include "platform/DibCache.h"
-#include "platform/DibDecoder.h"
-#include "platform/DibDecoderPrefill.h"
-#include "platform/PainterDevice.h"
-#include "platform/PrinterNames.h"
-#include "platform/QtApplication.h"
+#include "platform/drawing/CDC.h"
+#include "platform/system/CFile.h"
+#include "platform/system/DevMode.h"
+#include "platform/drawing/DibCache.h"
+#include "platform/drawing/DibDecoder.h"
+#include "platform/drawing/DibDecoderPrefill.h"
+#include "platform/windows/PainterDevice.h"
+#include "platform/spool/PrinterNames.h"
+#include "platform/windows/QtApplication.h"
 #include "view/CartaView.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/CDC.h"
-#include "platform/CommandLine.h"
-#include "platform/PdfPrinterStore.h"
-#include "platform/QuitRequest.h"
-#include "platform/RunStatus.h"
-#include "platform/Spooler.h"
+#include "platform/drawing/CDC.h"
+#include "platform/system/CommandLine.h"
+#include "platform/spool/PdfPrinterStore.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/system/RunStatus.h"
+#include "platform/spool/Spooler.h"
 #include "view/CartaView.h"
 #include "view/CharGrid.h"
 

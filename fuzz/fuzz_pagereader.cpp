@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/CFile.h"
+#include "platform/system/CFile.h"
 #include "view/CartaView.h"
 
 namespace {

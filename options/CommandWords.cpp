@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../platform/CommandLine.h"
+#include "../platform/system/CommandLine.h"
 #include "WordCutter.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "../platform/CWinApp.h"
-#include "../platform/DeviceContext.h"
-#include "../platform/PrintDialog.h"
+#include "../platform/framework/CWinApp.h"
+#include "../platform/drawing/DeviceContext.h"
+#include "../platform/framework/PrintDialog.h"
 #include "../view/CartaView.h"
 
 namespace {

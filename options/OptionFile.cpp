@@ -1,4 +1,4 @@
-#include "../platform/CFile.h"
+#include "../platform/system/CFile.h"
 #include "../view/CartaView.h"
 
 void CCartaView::LoadOptionFile()

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../platform/Memory.h"
-#include "../platform/MessageBox.h"
-#include "../platform/Spooler.h"
-#include "../platform/SystemError.h"
+#include "../platform/system/Memory.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/spool/Spooler.h"
+#include "../platform/system/SystemError.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A printer's stored device mode, read and written back through the spooler.
 #pragma once
 
-#include "../platform/DevMode.h"
-#include "../platform/Types.h"
+#include "../platform/system/DevMode.h"
+#include "../platform/system/Types.h"
 
 // Copies the 156 public bytes of the printer's stored device mode into *pDevMode.
 // Returns 0, after showing the system's error text with the printer name as

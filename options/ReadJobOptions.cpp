@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../platform/DevMode.h"
-#include "../platform/MessageBox.h"
-#include "../platform/QuitRequest.h"
+#include "../platform/system/DevMode.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/system/QuitRequest.h"
 #include "../view/CartaView.h"
 #include "CommandWords.h"
 #include "PrinterDevMode.h"

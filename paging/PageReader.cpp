@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "../platform/Charset.h"
-#include "../platform/Utf8.h"
+#include "../platform/system/Charset.h"
+#include "../platform/system/Utf8.h"
 #include "../view/CartaView.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "../platform/CFile.h"
-#include "../platform/Types.h"
+#include "../platform/system/CFile.h"
+#include "../platform/system/Types.h"
 
 class CTextCache {
 public:

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "../platform/MessageBox.h"
-#include "../platform/Utf8.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/system/Utf8.h"
 #include "../view/CartaView.h"
 
 namespace {

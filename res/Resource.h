@@ -1,7 +1,7 @@
 // Numbers of the application's own resources.
 #pragma once
 
-#include "../platform/FrameworkIds.h"
+#include "../platform/framework/FrameworkIds.h"
 
 // The main frame: title, menu, accelerators, toolbar and icon.
 inline constexpr UINT IDR_MAINFRAME = 128;

@@ -1,4 +1,4 @@
-#include "../platform/Resources.h"
+#include "../platform/system/Resources.h"
 #include "ResourceTables.h"
 
 const AFX_RESOURCE_TABLE& AfxGetResourceTable()

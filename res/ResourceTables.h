@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "../platform/Resources.h"
+#include "../platform/system/Resources.h"
 
 std::span<const AFX_MENURES> LumoMenus();
 std::span<const AFX_ACCELRES> LumoAccelerators();

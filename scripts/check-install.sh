@@ -41,5 +41,21 @@ for f in bin/lumo lib/cups/filter/lumotopdf etc/lumo/forms share/lumo/forms/form
   [ -e "$ROOT$PREFIX/$f" ] || fail "$PREFIX/$f was not installed"
 done
 
+# The window library, where the installed program finds it: a preview with
+# no display loads it to find out that no window can be shown.
+library=$(find "$ROOT$PREFIX/lib" -name lumo-windows.so -print -quit)
+if [ -z "$library" ]; then
+  fail "the window library lumo-windows.so was not installed under $PREFIX/lib"
+else
+  printf 'RIGA\r\n' >"$OUT/report.txt"
+  log=$(cd "$OUT" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0 \
+    "$ROOT$PREFIX/bin/lumo" report.txt 2>&1 || true)
+  grep -q "file=$ROOT$PREFIX/bin/../.*/lumo/lumo-windows.so \[0\];  generating link map" <<<"$log" ||
+    fail "the installed lumo did not load $library"
+  if grep -q "window library" <<<"$log"; then
+    fail "the installed lumo could not load its window library: $(grep "window library" <<<"$log")"
+  fi
+fi
+
 [ $failed -eq 0 ] && echo "installed under $PREFIX: $count entries"
 exit $failed

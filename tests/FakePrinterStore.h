@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Spooler.h"
-#include "platform/SystemError.h"
+#include "platform/spool/Spooler.h"
+#include "platform/system/SystemError.h"
 
 struct FakePrinter {
     DEVMODEA dm{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DeviceContext.h"
+#include "platform/drawing/DeviceContext.h"
 
 struct RecordedCall {
     enum Op {

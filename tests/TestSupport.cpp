@@ -16,8 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/MessageBox.h"
-#include "platform/QuitRequest.h"
+#include "platform/framework/MessageBox.h"
+#include "platform/system/QuitRequest.h"
 
 TempDir::TempDir()
 {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/CString.h"
+#include "platform/system/CString.h"
 
 // Sets an environment variable for the life of the object (a null value
 // unsets it), and puts back what was there before.

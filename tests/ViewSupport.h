@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
 #include "view/CartaView.h"
 
 // Opens the text, trims its tail and puts the reader at the first page.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "../platform/CPrintInfo.h"
-#include "../platform/FrameworkIds.h"
+#include "../platform/framework/CPrintInfo.h"
+#include "../platform/framework/FrameworkIds.h"
 
 CCartaView::CCartaView()
     : m_nCopies(1), m_nOrientation(1), m_bOemCharset(FALSE), m_bAnsiCharset(FALSE), m_nWeight(400),

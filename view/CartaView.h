@@ -6,12 +6,12 @@
 
 #include "../dib/Dib.h"
 #include "../paging/TextCache.h"
-#include "../platform/CFile.h"
-#include "../platform/CString.h"
-#include "../platform/CStringArray.h"
-#include "../platform/CView.h"
-#include "../platform/Types.h"
-#include "../platform/Version.h"
+#include "../platform/system/CFile.h"
+#include "../platform/system/CString.h"
+#include "../platform/system/CStringArray.h"
+#include "../platform/framework/CView.h"
+#include "../platform/system/Types.h"
+#include "../platform/system/Version.h"
 #include "CharGrid.h"
 
 class CDC;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "../platform/CDC.h"
-#include "../platform/CFrameWnd.h"
-#include "../platform/Charset.h"
-#include "../platform/MessageBox.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/framework/CFrameWnd.h"
+#include "../platform/system/Charset.h"
+#include "../platform/framework/MessageBox.h"
 #include "CartaView.h"
 
 BOOL g_bFontWarningShown = FALSE;

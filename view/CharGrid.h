@@ -2,7 +2,7 @@
 // the distance between lines, in twips, and the fonts' character set.
 #pragma once
 
-#include "../platform/Types.h"
+#include "../platform/system/Types.h"
 
 struct CCharGrid {
     int nCellWidth;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "../platform/CDC.h"
-#include "../platform/CPrintInfo.h"
-#include "../platform/MessageBox.h"
-#include "../platform/QuitRequest.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/framework/CPrintInfo.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/system/QuitRequest.h"
 #include "CartaView.h"
 #include "CharGrid.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "../platform/CDC.h"
-#include "../platform/Charset.h"
-#include "../platform/MessageBox.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/system/Charset.h"
+#include "../platform/framework/MessageBox.h"
 #include "CartaView.h"
 
 namespace {

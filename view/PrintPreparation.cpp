@@ -1,9 +1,9 @@
-#include "../platform/CDC.h"
-#include "../platform/CPrintInfo.h"
-#include "../platform/CWinApp.h"
-#include "../platform/FrameworkIds.h"
-#include "../platform/MessageBox.h"
-#include "../platform/QuitRequest.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/framework/CPrintInfo.h"
+#include "../platform/framework/CWinApp.h"
+#include "../platform/framework/FrameworkIds.h"
+#include "../platform/framework/MessageBox.h"
+#include "../platform/system/QuitRequest.h"
 #include "CartaView.h"
 
 BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)

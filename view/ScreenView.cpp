@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "../platform/CDC.h"
-#include "../platform/CWnd.h"
+#include "../platform/drawing/CDC.h"
+#include "../platform/framework/CWnd.h"
 #include "CartaView.h"
 
 namespace {

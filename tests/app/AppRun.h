@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/CFrameWnd.h"
-#include "platform/CWinApp.h"
-#include "platform/PreviewView.h"
-#include "platform/QtApplication.h"
-#include "platform/QuitRequest.h"
+#include "platform/framework/CFrameWnd.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/windows/PreviewView.h"
+#include "platform/windows/QtApplication.h"
+#include "platform/system/QuitRequest.h"
 
 // Runs lumo with these arguments. drive runs once the program waits for its
 // user (in its message loop, or in a dialog it shows) and must end the run;
@@ -58,7 +58,7 @@ inline CFrameWnd* MainFrame()
 inline CPreviewView* Preview()
 {
     CFrameWnd* pFrame = MainFrame();
-    return pFrame ? pFrame->GetPreviewView() : nullptr;
+    return pFrame ? dynamic_cast<CPreviewView*>(pFrame->GetPreviewView()) : nullptr;
 }
 
 // Runs f as soon as a modal dialog is up (the caller then opens it).

@@ -15,8 +15,8 @@
 
 #include "AppRun.h"
 #include "TestSupport.h"
-#include "platform/CPrintInfo.h"
-#include "platform/CommandLine.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/system/CommandLine.h"
 #include "view/CartaView.h"
 
 namespace {

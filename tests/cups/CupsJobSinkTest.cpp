@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "CupsServerTest.h"
-#include "platform/JobSink.h"
-#include "platform/PaperSizes.h"
-#include "platform/SystemError.h"
+#include "platform/spool/JobSink.h"
+#include "platform/spool/PaperSizes.h"
+#include "platform/system/SystemError.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "CupsServerTest.h"
-#include "platform/CupsPrinterStore.h"
-#include "platform/PaperSizes.h"
-#include "platform/SystemError.h"
-#include "platform/SystemPrinterStore.h"
+#include "platform/spool/CupsPrinterStore.h"
+#include "platform/spool/PaperSizes.h"
+#include "platform/system/SystemError.h"
+#include "platform/spool/SystemPrinterStore.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/CommandLine.h"
-#include "platform/SystemPrinterStore.h"
+#include "platform/system/CommandLine.h"
+#include "platform/spool/SystemPrinterStore.h"
 
 namespace {
 

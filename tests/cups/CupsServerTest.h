@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/Spooler.h"
+#include "platform/spool/Spooler.h"
 #include "view/CartaView.h"
 
 struct ToolResult {

@@ -9,8 +9,8 @@
 
 #include "CupsServerTest.h"
 #include "options/PrinterDevMode.h"
-#include "platform/PdfPrinterStore.h"
-#include "platform/Printers.h"
+#include "platform/spool/PdfPrinterStore.h"
+#include "platform/spool/Printers.h"
 
 namespace {
 

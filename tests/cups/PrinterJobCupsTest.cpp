@@ -12,9 +12,9 @@
 
 #include "CupsServerTest.h"
 #include "ViewSupport.h"
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/Printers.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/spool/Printers.h"
 
 namespace {
 

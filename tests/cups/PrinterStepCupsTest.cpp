@@ -9,7 +9,7 @@
 
 #include "CupsServerTest.h"
 #include "options/PrinterDevMode.h"
-#include "platform/SystemError.h"
+#include "platform/system/SystemError.h"
 
 namespace {
 

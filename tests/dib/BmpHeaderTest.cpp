@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BmpWriter.h"
-#include "platform/BmpHeader.h"
+#include "platform/drawing/BmpHeader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "platform/drawing/Bitmap.h"
 
 namespace bmp {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DibDecoder.h"
-#include "platform/DibDecoderPrefill.h"
+#include "platform/drawing/DibDecoder.h"
+#include "platform/drawing/DibDecoderPrefill.h"
 
 namespace dibtest {
 

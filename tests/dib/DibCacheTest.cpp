@@ -12,9 +12,9 @@
 #include "DecodedPixels.h"
 #include "TestSupport.h"
 #include "dib/Dib.h"
-#include "platform/CDC.h"
-#include "platform/PainterDevice.h"
-#include "platform/DibCache.h"
+#include "platform/drawing/CDC.h"
+#include "platform/windows/PainterDevice.h"
+#include "platform/drawing/DibCache.h"
 
 namespace {
 

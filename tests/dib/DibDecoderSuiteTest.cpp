@@ -18,7 +18,7 @@
 
 #include "BmpSuite.h"
 #include "DecodedPixels.h"
-#include "platform/DibDecoder.h"
+#include "platform/drawing/DibDecoder.h"
 
 namespace {
 

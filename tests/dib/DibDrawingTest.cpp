@@ -13,8 +13,8 @@
 #include "BmpWriter.h"
 #include "TestSupport.h"
 #include "dib/Dib.h"
-#include "platform/CDC.h"
-#include "platform/PainterDevice.h"
+#include "platform/drawing/CDC.h"
+#include "platform/windows/PainterDevice.h"
 #include "RecordingDC.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "BmpWriter.h"
 #include "DecodedPixels.h"
-#include "platform/DibImage.h"
+#include "platform/windows/DibImage.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "BmpWriter.h"
 #include "TestSupport.h"
 #include "dib/Dib.h"
-#include "platform/CFile.h"
-#include "platform/Gdi.h"
+#include "platform/system/CFile.h"
+#include "platform/drawing/Gdi.h"
 
 namespace {
 

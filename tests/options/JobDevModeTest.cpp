@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/CPrintInfo.h"
-#include "platform/PrinterNames.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/spool/PrinterNames.h"
 #include "view/CartaView.h"
 
 namespace {

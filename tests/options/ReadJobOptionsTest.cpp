@@ -10,8 +10,8 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
-#include "platform/CommandLine.h"
-#include "platform/QuitRequest.h"
+#include "platform/system/CommandLine.h"
+#include "platform/system/QuitRequest.h"
 #include "view/CartaView.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "PagingFixture.h"
 #include "TestSupport.h"
-#include "platform/CommandLine.h"
+#include "platform/system/CommandLine.h"
 
 namespace {
 

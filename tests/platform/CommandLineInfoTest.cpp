@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/CWinApp.h"
-#include "platform/CommandLineInfo.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/framework/CommandLineInfo.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/Charset.h"
-#include "platform/PrinterNames.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/system/Charset.h"
+#include "platform/spool/PrinterNames.h"
 #include "RecordingDC.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "FakePrinterStore.h"
 #include "TestSupport.h"
-#include "platform/CDC.h"
-#include "platform/Charset.h"
-#include "platform/PrinterNames.h"
-#include "platform/SystemError.h"
+#include "platform/drawing/CDC.h"
+#include "platform/system/Charset.h"
+#include "platform/spool/PrinterNames.h"
+#include "platform/system/SystemError.h"
 #include "RecordingDC.h"
-#include "platform/PainterDevice.h"
-#include "platform/QtApplication.h"
+#include "platform/windows/PainterDevice.h"
+#include "platform/windows/QtApplication.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/JobSink.h"
-#include "platform/SystemError.h"
+#include "platform/spool/JobSink.h"
+#include "platform/system/SystemError.h"
 
 namespace {
 

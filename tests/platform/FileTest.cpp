@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/CFile.h"
+#include "platform/system/CFile.h"
 
 namespace {
 

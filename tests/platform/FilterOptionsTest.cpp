@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/FilterJob.h"
-#include "platform/PaperSizes.h"
+#include "platform/spool/PaperSizes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/FormsFolder.h"
+#include "platform/system/FormsFolder.h"
 
 namespace {
 

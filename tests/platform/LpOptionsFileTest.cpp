@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/LpOptionsFile.h"
+#include "platform/spool/LpOptionsFile.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "TestSupport.h"
 #include "options/PrinterDevMode.h"
-#include "platform/CommandLine.h"
-#include "platform/PaperSizes.h"
-#include "platform/PdfPrinterStore.h"
-#include "platform/Printers.h"
-#include "platform/SystemError.h"
+#include "platform/system/CommandLine.h"
+#include "platform/spool/PaperSizes.h"
+#include "platform/spool/PdfPrinterStore.h"
+#include "platform/spool/Printers.h"
+#include "platform/system/SystemError.h"
 #include "view/CartaView.h"
 
 namespace {

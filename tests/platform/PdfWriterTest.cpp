@@ -15,8 +15,8 @@
 
 #include "PdfReadBack.h"
 #include "TestSupport.h"
-#include "platform/PdfBuffer.h"
-#include "platform/PdfWriter.h"
+#include "platform/pdf/PdfBuffer.h"
+#include "platform/pdf/PdfWriter.h"
 
 namespace {
 

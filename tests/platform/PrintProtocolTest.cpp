@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/CView.h"
-#include "platform/PreviewView.h"
-#include "platform/QtApplication.h"
-#include "platform/QuitRequest.h"
-#include "platform/RunStatus.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/framework/CView.h"
+#include "platform/windows/PreviewView.h"
+#include "platform/windows/QtApplication.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/system/RunStatus.h"
 #include "RecordingDC.h"
 
 namespace {

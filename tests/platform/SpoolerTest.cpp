@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FakePrinterStore.h"
-#include "platform/Memory.h"
-#include "platform/Spooler.h"
-#include "platform/SystemError.h"
+#include "platform/system/Memory.h"
+#include "platform/spool/Spooler.h"
+#include "platform/system/SystemError.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/Charset.h"
-#include "platform/Utf8.h"
+#include "platform/system/Charset.h"
+#include "platform/system/Utf8.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/DeviceBackend.h"
-#include "platform/GdiObject.h"
+#include "platform/drawing/DeviceBackend.h"
+#include "platform/drawing/GdiObject.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/CDC.h"
-#include "platform/CWinApp.h"
-#include "platform/Charset.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CWinApp.h"
+#include "platform/system/Charset.h"
 #include "view/CartaView.h"
 #include "view/CharGrid.h"
 #include "RecordingDC.h"

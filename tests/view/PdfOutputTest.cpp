@@ -16,10 +16,10 @@
 #include "PdfReadBack.h"
 #include "ViewSupport.h"
 #include "dib/BmpWriter.h"
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/PaperSizes.h"
-#include "platform/PrinterNames.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/spool/PaperSizes.h"
+#include "platform/spool/PrinterNames.h"
 #include "view/CartaView.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include "TestSupport.h"
 #include "dib/BmpWriter.h"
-#include "platform/CDC.h"
-#include "platform/CPrintInfo.h"
-#include "platform/CommandLine.h"
-#include "platform/QuitRequest.h"
-#include "platform/RunStatus.h"
+#include "platform/drawing/CDC.h"
+#include "platform/framework/CPrintInfo.h"
+#include "platform/system/CommandLine.h"
+#include "platform/system/QuitRequest.h"
+#include "platform/system/RunStatus.h"
 #include "view/CartaView.h"
 #include "RecordingDC.h"
 

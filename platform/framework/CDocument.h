@@ -1,0 +1,52 @@
+// The document of the document/view framework: the file a window shows, its
+// path and title, and the views that show it.
+#pragma once
+
+#include <vector>
+
+#include "CCmdTarget.h"
+#include "../system/CString.h"
+
+class CView;
+class CDocTemplate;
+
+class CDocument : public CCmdTarget {
+public:
+    CDocument() = default;
+    ~CDocument() override;
+
+    // Loads the file. The framework's own loading reads nothing here:
+    // applications say what opening means.
+    virtual BOOL OnOpenDocument(LPCSTR lpszPathName);
+    virtual void OnCloseDocument();
+    // Asked before the document closes; TRUE lets it close.
+    virtual BOOL SaveModified();
+
+    // Keeps the path and titles the document with the file's name.
+    virtual void SetPathName(LPCSTR lpszPathName);
+    const CString& GetPathName() const { return m_strPathName; }
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(LPCSTR lpszTitle);
+    BOOL IsModified() const { return m_bModified; }
+    void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    const std::vector<CView*>& GetViews() const { return m_views; }
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+    // File commands: documents here are never written.
+    void OnFileSave() {}
+    void OnFileSaveAs() {}
+
+    static const AFX_MSGMAP* GetThisMessageMap();
+    const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
+
+    CDocTemplate* m_pDocTemplate = nullptr;
+
+private:
+    CString m_strPathName;
+    CString m_strTitle;
+    BOOL m_bModified = FALSE;
+    std::vector<CView*> m_views;
+};

@@ -1,0 +1,85 @@
+// A font file as the PDF writer embeds it: loaded with HarfBuzz, the glyphs
+// a job uses and the characters they stand for collected while pages are
+// written, and at the end of the job a subset of those glyphs (glyph ids kept,
+// so the pages written before stay valid) with the dictionaries' values.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../system/Types.h"
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+// What a font descriptor says of the face, in 1/1000 em.
+struct PDFFONTMETRICS {
+    double ascent = 0, descent = 0, capHeight = 0;
+    double bbox[4] = {0, 0, 0, 0};
+    double italicAngle = 0;
+    int nFlags = 0;
+    int nStemV = 0;
+};
+
+class CPdfFont {
+public:
+    // Null when the file cannot be read, has no such face, or its outlines
+    // are neither TrueType nor CFF.
+    static std::unique_ptr<CPdfFont> Load(const std::string& strFile, int nFaceIndex);
+    ~CPdfFont();
+    CPdfFont(const CPdfFont&) = delete;
+    CPdfFont& operator=(const CPdfFont&) = delete;
+
+    const std::string& File() const { return m_strFile; }
+    int FaceIndex() const { return m_nFaceIndex; }
+    // CFF outlines (embedded as OpenType, a CIDFontType0) rather than TrueType.
+    BOOL IsCff() const { return m_bCff; }
+    UINT GlyphCount() const { return static_cast<UINT>(m_used.size()); }
+
+    // The font's own glyph for a character (its cmap), 0 when it has none.
+    UINT GlyphIndex(char32_t ch) const;
+    // A glyph's advance in 1/1000 em, as the PDF's widths say it.
+    double Advance(UINT nGlyph) const;
+
+    // Marks a glyph as drawn, standing for the character ch (0: none known).
+    // The first character seen for a glyph is the one its text gives.
+    void Use(UINT nGlyph, char32_t ch)
+    {
+        if (nGlyph < m_used.size() && !m_used[nGlyph]) {
+            m_used[nGlyph] = 1;
+            m_text[nGlyph] = ch;
+            m_bAnyUsed = TRUE;
+        }
+    }
+    BOOL AnyUsed() const { return m_bAnyUsed; }
+
+    // The face's PostScript name, reduced to characters a PDF name can hold,
+    // with the six-letter subset tag in front.
+    std::string SubsetName() const;
+    PDFFONTMETRICS Metrics() const;
+    // The value of the CIDFont's /DW and /W entries for the glyphs used.
+    double DefaultWidth() const;
+    std::string Widths() const;
+    // The ToUnicode CMap of the glyphs used.
+    std::string ToUnicode() const;
+    // The font program with only the glyphs used (and .notdef), hinting
+    // and layout tables dropped, glyph ids unchanged. Empty when HarfBuzz
+    // could not make it.
+    std::string Subset() const;
+
+private:
+    CPdfFont() = default;
+
+    std::string m_strFile;
+    int m_nFaceIndex = 0;
+    BOOL m_bCff = FALSE;
+    BOOL m_bAnyUsed = FALSE;
+    hb_blob_t* m_pBlob = nullptr;
+    hb_face_t* m_pFace = nullptr;
+    hb_font_t* m_pFont = nullptr;
+    double m_emScale = 1; // 1000 / units per em
+    std::vector<BYTE> m_used;      // per glyph id
+    std::vector<char32_t> m_text;  // per glyph id
+};

@@ -1,0 +1,655 @@
+#include "PdfWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "PdfFont.h"
+#include "../system/SystemError.h"
+
+namespace {
+
+// Objects whose numbers are known before anything is written: the pages
+// and the shared resources are referenced by every page and written last.
+constexpr int kCatalog = 1;
+constexpr int kPages = 2;
+constexpr int kResources = 3;
+constexpr int kInfo = 4;
+
+// Page content is most of a long job and compressing it most of the
+// writer's time. On a report, level 3 is about a seventh slower than level 1
+// and a sixth smaller; level 6 is nearly three times slower for another
+// sixth. Fonts and images are written once and get the usual level.
+constexpr int kPageLevel = 3;
+constexpr int kOnceLevel = Z_DEFAULT_COMPRESSION;
+
+// Output is handed to the sink in pieces of about this size, and at the end
+// of every page; a buffer that a big image grew past kKeepCapacity is given
+// back once written.
+constexpr size_t kFlushSize = 256 * 1024;
+constexpr size_t kKeepCapacity = 4 * 1024 * 1024;
+
+// Coordinates to 1/1000 point; sizes and scales finer, since a run's error
+// grows with its length.
+constexpr int kCoordDecimals = 3;
+constexpr int kScaleDecimals = 5;
+
+// "r g b" of a colour component 0..255 (as 0..1, three decimals).
+struct COMPONENT {
+    char text[8];
+    BYTE nLength;
+};
+
+const std::array<COMPONENT, 256>& Components()
+{
+    static const std::array<COMPONENT, 256> table = [] {
+        std::array<COMPONENT, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<size_t>(i)].nLength =
+                static_cast<BYTE>(PdfFormatFixed(t[static_cast<size_t>(i)].text, i / 255.0, 3) - t[static_cast<size_t>(i)].text);
+        return t;
+    }();
+    return table;
+}
+
+char* Copy(char* p, std::string_view s)
+{
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+char* FormatColor(char* p, COLORREF color, std::string_view op)
+{
+    const auto& table = Components();
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const COMPONENT& c = table[(color >> shift) & 0xFF];
+        p = Copy(p, std::string_view(c.text, c.nLength));
+        *p++ = ' ';
+    }
+    return Copy(p, op);
+}
+
+// A PDF text string: printable ASCII as it is (escaped), anything else as
+// UTF-16BE with its byte order mark. Bytes that are not UTF-8 become U+FFFD.
+std::string TextString(const std::string& utf8)
+{
+    std::u32string chars;
+    for (size_t i = 0; i < utf8.size();) {
+        const BYTE b = static_cast<BYTE>(utf8[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t ch = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        BOOL bValid = len != 0 && i + static_cast<size_t>(len) <= utf8.size();
+        for (int k = 1; bValid && k < len; ++k) {
+            const BYTE c = static_cast<BYTE>(utf8[i + static_cast<size_t>(k)]);
+            bValid = (c & 0xC0) == 0x80;
+            ch = (ch << 6) | (c & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!bValid || ch < kMin[len] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+            chars += U'\uFFFD';
+            ++i;
+        } else {
+            chars += ch;
+            i += static_cast<size_t>(len);
+        }
+    }
+    BOOL bAscii = TRUE;
+    for (char32_t ch : chars)
+        bAscii = bAscii && ch >= 0x20 && ch < 0x7F;
+    if (bAscii) {
+        std::string s = "(";
+        for (char32_t ch : chars) {
+            if (ch == '(' || ch == ')' || ch == '\\')
+                s += '\\';
+            s += static_cast<char>(ch);
+        }
+        return s + ")";
+    }
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string s = "<FEFF";
+    auto unit = [&](unsigned u) {
+        for (int shift = 12; shift >= 0; shift -= 4)
+            s += digits[(u >> shift) & 0xF];
+    };
+    for (char32_t ch : chars) {
+        if (ch < 0x10000) {
+            unit(static_cast<unsigned>(ch));
+        } else {
+            const unsigned v = static_cast<unsigned>(ch) - 0x10000;
+            unit(0xD800 + (v >> 10));
+            unit(0xDC00 + (v & 0x3FF));
+        }
+    }
+    return s + ">";
+}
+
+// D:YYYYMMDDHHmmSS+HH'mm' in local time.
+std::string DateString(time_t t)
+{
+    tm local{};
+    if (!localtime_r(&t, &local))
+        return "(D:19700101000000+00'00')";
+    const long offset = local.tm_gmtoff / 60;
+    const long absOffset = offset < 0 ? -offset : offset;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld')", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                  absOffset / 60 % 100, absOffset % 60);
+    return buf;
+}
+
+// Why zlib failed, in its own words when it has them.
+std::string CompressionFailure(const z_stream& z)
+{
+    return std::string("compression failed") + (z.msg ? std::string(": ") + z.msg : std::string());
+}
+
+} // namespace
+
+CPdfWriter::CPdfWriter(CJobSink& sink) : m_sink(sink) {}
+
+CPdfWriter::~CPdfWriter()
+{
+    if (m_pZ)
+        deflateEnd(m_pZ.get());
+}
+
+void CPdfWriter::Fail(const std::string& strReason)
+{
+    // The sink has said why its write failed; every other failure is the
+    // writer's own to tell.
+    if (!strReason.empty())
+        AfxSetLastError(ERROR_PRINT_SYSTEM, "The PDF could not be written: " + strReason);
+    m_bFailed = TRUE;
+    m_bInPage = FALSE;
+    m_content.Release();
+    m_out.Release();
+}
+
+int CPdfWriter::NewObject()
+{
+    m_offsets.push_back(0);
+    return static_cast<int>(m_offsets.size() - 1);
+}
+
+void CPdfWriter::BeginObject(int nObject)
+{
+    if (m_out.Size() >= kFlushSize)
+        Flush();
+    m_offsets[static_cast<size_t>(nObject)] = m_nWritten + m_out.Size();
+    m_out.AppendInt(nObject);
+    m_out.Append(" 0 obj\n");
+}
+
+void CPdfWriter::Flush()
+{
+    if (m_bFailed || m_out.Size() == 0)
+        return;
+    if (!m_sink.Write(m_out.Data(), m_out.Size())) {
+        Fail({});
+        return;
+    }
+    m_nWritten += m_out.Size();
+    m_out.Clear();
+    if (m_out.Capacity() > kKeepCapacity)
+        m_out.Release();
+}
+
+BOOL CPdfWriter::Deflate(const void* pData, size_t nBytes, int nFlush)
+{
+    z_stream& z = *m_pZ;
+    const Bytef* pIn = static_cast<const Bytef*>(pData);
+    do {
+        const uInt nChunk = static_cast<uInt>(nBytes < (1u << 30) ? nBytes : (1u << 30));
+        z.next_in = const_cast<Bytef*>(pIn);
+        z.avail_in = nChunk;
+        pIn += nChunk;
+        nBytes -= nChunk;
+        const int nFlushNow = nBytes ? Z_NO_FLUSH : nFlush;
+        do {
+            const size_t nRoom = deflateBound(&z, z.avail_in) + 64;
+            char* pOut = m_out.Reserve(nRoom);
+            z.next_out = reinterpret_cast<Bytef*>(pOut);
+            z.avail_out = static_cast<uInt>(nRoom);
+            if (deflate(&z, nFlushNow) == Z_STREAM_ERROR)
+                return FALSE;
+            m_out.Commit(pOut + (nRoom - z.avail_out));
+        } while (z.avail_out == 0);
+    } while (nBytes);
+    return TRUE;
+}
+
+void CPdfWriter::WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel)
+{
+    WriteRows(nObject, dict, static_cast<const BYTE*>(pData), nBytes, 1, nBytes, nLevel);
+}
+
+void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows, size_t nRowBytes, size_t nRows,
+                           size_t nStride, int nLevel)
+{
+    if (m_bFailed)
+        return;
+    if (deflateReset(m_pZ.get()) != Z_OK) {
+        Fail(CompressionFailure(*m_pZ));
+        return;
+    }
+    if (nLevel != m_nZLevel) {
+        if (deflateParams(m_pZ.get(), nLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+            Fail(CompressionFailure(*m_pZ));
+            return;
+        }
+        m_nZLevel = nLevel;
+    }
+    BeginObject(nObject);
+    m_out.Append("<<");
+    m_out.Append(dict);
+    m_out.Append("/Filter/FlateDecode/Length ");
+    // The length is known once the data is compressed: room is kept for it.
+    const size_t nLengthAt = m_out.Size();
+    m_out.Append("          >>\nstream\n");
+    const size_t nStart = m_out.Size();
+    for (size_t row = 0; row < nRows; ++row) {
+        if (!Deflate(pRows + row * nStride, nRowBytes, row + 1 == nRows ? Z_FINISH : Z_NO_FLUSH)) {
+            Fail(CompressionFailure(*m_pZ));
+            return;
+        }
+    }
+    if (nRows == 0 && !Deflate(nullptr, 0, Z_FINISH)) {
+        Fail(CompressionFailure(*m_pZ));
+        return;
+    }
+    const size_t nLength = m_out.Size() - nStart;
+    if (nLength > 9999999999ull) {
+        Fail("a stream of " + std::to_string(nLength) + " bytes is longer than its length field can say");
+        return;
+    }
+    PdfFormatInt(m_out.Data() + nLengthAt, static_cast<long long>(nLength));
+    m_out.Append("\nendstream\nendobj\n");
+}
+
+BOOL CPdfWriter::Begin(const PDFINFO& info)
+{
+    if (m_bBegun || m_bFailed)
+        return FALSE;
+    m_bBegun = TRUE;
+    m_pZ = std::make_unique<z_stream>();
+    if (deflateInit(m_pZ.get(), kOnceLevel) != Z_OK) {
+        const std::string strReason = CompressionFailure(*m_pZ);
+        m_pZ.reset();
+        Fail(strReason);
+        return FALSE;
+    }
+    m_nZLevel = kOnceLevel;
+    m_offsets.assign(kInfo + 1, 0);
+
+    // A comment of high bytes marks the file as binary for transfer programs.
+    m_out.Append("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    BeginObject(kCatalog);
+    m_out.Append("<</Type/Catalog/Pages 2 0 R>>\nendobj\n");
+    BeginObject(kInfo);
+    m_out.Append("<</Title ");
+    m_out.Append(TextString(info.strTitle));
+    m_out.Append("/Producer ");
+    m_out.Append(TextString(info.strProducer));
+    m_out.Append("/CreationDate ");
+    m_out.Append(DateString(info.creation ? info.creation : time(nullptr)));
+    m_out.Append(">>\nendobj\n");
+    Flush();
+    return !m_bFailed;
+}
+
+int CPdfWriter::AddFont(const std::string& strFile, int nFaceIndex)
+{
+    if (m_bFailed || m_bEnded)
+        return -1;
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        if (m_fonts[i]->File() == strFile && m_fonts[i]->FaceIndex() == nFaceIndex)
+            return static_cast<int>(i);
+    std::unique_ptr<CPdfFont> font = CPdfFont::Load(strFile, nFaceIndex);
+    if (!font)
+        return -1;
+    m_fonts.push_back(std::move(font));
+    return static_cast<int>(m_fonts.size() - 1);
+}
+
+UINT CPdfWriter::GlyphIndex(int nFont, char32_t ch) const
+{
+    if (nFont < 0 || static_cast<size_t>(nFont) >= m_fonts.size())
+        return 0;
+    return m_fonts[static_cast<size_t>(nFont)]->GlyphIndex(ch);
+}
+
+double CPdfWriter::GlyphAdvance(int nFont, UINT nGlyph) const
+{
+    if (nFont < 0 || static_cast<size_t>(nFont) >= m_fonts.size())
+        return 0;
+    return m_fonts[static_cast<size_t>(nFont)]->Advance(nGlyph);
+}
+
+int CPdfWriter::AddImage(const PDFIMAGE& image)
+{
+    if (!m_bBegun || m_bEnded || m_bFailed)
+        return -1;
+    const int bpc = image.nBitsPerComponent;
+    const int nComponents = image.space == PDFIMAGE::rgb ? 3 : 1;
+    if (image.nWidth <= 0 || image.nHeight <= 0 || image.nWidth > PDF_MAX_IMAGE_SIDE || image.nHeight > PDF_MAX_IMAGE_SIDE ||
+        !(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8) || !image.pRows)
+        return -1;
+    const size_t nRowBytes = (static_cast<size_t>(image.nWidth) * static_cast<size_t>(bpc * nComponents) + 7) / 8;
+    if (image.nStride < nRowBytes)
+        return -1;
+
+    std::string dict = "/Type/XObject/Subtype/Image/Width " + std::to_string(image.nWidth) + "/Height " +
+                       std::to_string(image.nHeight) + "/BitsPerComponent " + std::to_string(bpc) + "/ColorSpace";
+    switch (image.space) {
+    case PDFIMAGE::gray:
+        dict += "/DeviceGray";
+        break;
+    case PDFIMAGE::rgb:
+        dict += "/DeviceRGB";
+        break;
+    case PDFIMAGE::indexed: {
+        // Entries past what the depth can index are never used.
+        const size_t nEntries = std::min(image.palette.size() / 3, static_cast<size_t>(1) << bpc);
+        if (nEntries == 0)
+            return -1;
+        dict += "[/Indexed/DeviceRGB " + std::to_string(nEntries - 1) + "<";
+        char hex[4];
+        for (size_t i = 0; i < nEntries * 3; ++i)
+            dict.append(hex + 2, PdfFormatGlyph(hex, image.palette[i]));
+        dict += ">]";
+        break;
+    }
+    default:
+        return -1;
+    }
+    const int nObject = NewObject();
+    WriteRows(nObject, dict, image.pRows, nRowBytes, static_cast<size_t>(image.nHeight), image.nStride, kOnceLevel);
+    Flush();
+    if (m_bFailed)
+        return -1;
+    m_images.push_back(nObject);
+    return static_cast<int>(m_images.size() - 1);
+}
+
+BOOL CPdfWriter::BeginPage(double cxPt, double cyPt)
+{
+    if (!m_bBegun || m_bEnded || m_bFailed || m_bInPage)
+        return FALSE;
+    m_bInPage = TRUE;
+    m_cxPage = cxPt;
+    m_cyPage = cyPt;
+    // A page's content starts from the initial graphics state.
+    m_crFill = RGB(0, 0, 0);
+    m_nCurFont = -1;
+    m_curSize = 0;
+    m_curScale = 100;
+    m_content.Clear();
+    return TRUE;
+}
+
+void CPdfWriter::SetFill(COLORREF color)
+{
+    color &= 0xFFFFFF;
+    if (color == m_crFill)
+        return;
+    m_crFill = color;
+    m_content.Commit(FormatColor(m_content.Reserve(64), color, "rg\n"));
+}
+
+void CPdfWriter::DrawImage(int nImage, double x, double y, double cx, double cy)
+{
+    if (!m_bInPage || nImage < 0 || static_cast<size_t>(nImage) >= m_images.size())
+        return;
+    char* p = m_content.Reserve(6 * PDF_MAX_NUMBER + 64);
+    p = Copy(p, "q ");
+    p = PdfFormatFixed(p, cx, kCoordDecimals);
+    p = Copy(p, " 0 0 ");
+    p = PdfFormatFixed(p, cy, kCoordDecimals);
+    *p++ = ' ';
+    p = FormatPoint(p, x, y + cy);
+    p = Copy(p, " cm /Im");
+    p = PdfFormatInt(p, nImage + 1);
+    p = Copy(p, " Do Q\n");
+    m_content.Commit(p);
+}
+
+void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, double x, double baseline,
+                            const PDFGLYPH* pGlyphs, size_t nGlyphs, COLORREF color)
+{
+    if (!m_bInPage || nFont < 0 || static_cast<size_t>(nFont) >= m_fonts.size() || !pGlyphs || nGlyphs == 0 ||
+        nGlyphs > (SIZE_MAX - 1024) / 4)
+        return;
+    CPdfFont& font = *m_fonts[static_cast<size_t>(nFont)];
+    SetFill(color);
+    char* p = m_content.Reserve(nGlyphs * 4 + 6 * PDF_MAX_NUMBER + 64);
+    p = Copy(p, "BT ");
+    // Font, size and scale are graphics state: they hold from one text
+    // object to the next and are written when they change.
+    if (nFont != m_nCurFont || sizePt != m_curSize) {
+        p = Copy(p, "/F");
+        p = PdfFormatInt(p, nFont + 1);
+        *p++ = ' ';
+        p = PdfFormatFixed(p, sizePt, kScaleDecimals);
+        p = Copy(p, " Tf ");
+        m_nCurFont = nFont;
+        m_curSize = sizePt;
+    }
+    if (hScalePercent != m_curScale) {
+        p = PdfFormatFixed(p, hScalePercent, kScaleDecimals);
+        p = Copy(p, " Tz ");
+        m_curScale = hScalePercent;
+    }
+    p = FormatPoint(p, x, baseline);
+    p = Copy(p, " Td <");
+    const UINT nCount = font.GlyphCount();
+    for (size_t i = 0; i < nGlyphs; ++i) {
+        UINT nGlyph = pGlyphs[i].nGlyph;
+        if (nGlyph >= nCount)
+            nGlyph = 0;
+        font.Use(nGlyph, pGlyphs[i].chText);
+        p = PdfFormatGlyph(p, nGlyph);
+    }
+    p = Copy(p, "> Tj ET\n");
+    m_content.Commit(p);
+}
+
+char* CPdfWriter::FormatPoint(char* p, double x, double y) const
+{
+    p = PdfFormatFixed(p, x, kCoordDecimals);
+    *p++ = ' ';
+    return PdfFormatFixed(p, Y(y), kCoordDecimals);
+}
+
+void CPdfWriter::FillRect(double x, double y, double cx, double cy, COLORREF color)
+{
+    if (!m_bInPage)
+        return;
+    SetFill(color);
+    char* p = m_content.Reserve(4 * PDF_MAX_NUMBER + 16);
+    p = FormatPoint(p, x, y + cy);
+    *p++ = ' ';
+    p = PdfFormatFixed(p, cx, kCoordDecimals);
+    *p++ = ' ';
+    p = PdfFormatFixed(p, cy, kCoordDecimals);
+    p = Copy(p, " re f\n");
+    m_content.Commit(p);
+}
+
+BOOL CPdfWriter::EndPage()
+{
+    if (!m_bInPage || m_bFailed)
+        return FALSE;
+    m_bInPage = FALSE;
+    const int nContent = NewObject();
+    const int nPage = NewObject();
+    WriteStream(nContent, {}, m_content.Data(), m_content.Size(), kPageLevel);
+    m_content.Clear();
+    if (m_bFailed)
+        return FALSE;
+    WritePage(nPage, {nContent, m_cxPage, m_cyPage});
+    if (m_nCopies > 1)
+        m_copied.push_back({nContent, m_cxPage, m_cyPage});
+    Flush();
+    return !m_bFailed;
+}
+
+void CPdfWriter::WritePage(int nPage, const PageBody& body)
+{
+    BeginObject(nPage);
+    char* p = m_out.Reserve(2 * PDF_MAX_NUMBER + 128);
+    p = Copy(p, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ");
+    p = PdfFormatFixed(p, body.cx, kCoordDecimals);
+    *p++ = ' ';
+    p = PdfFormatFixed(p, body.cy, kCoordDecimals);
+    p = Copy(p, "]/Resources 3 0 R/Contents ");
+    p = PdfFormatInt(p, body.nContent);
+    p = Copy(p, " 0 R>>\nendobj\n");
+    m_out.Commit(p);
+    m_pages.push_back(nPage);
+}
+
+void CPdfWriter::SetCopies(int nCopies)
+{
+    if (m_pages.empty() && !m_bInPage)
+        m_nCopies = nCopies < 1 ? 1 : nCopies;
+}
+
+void CPdfWriter::WriteFonts(std::string& resources)
+{
+    std::string fonts;
+    for (size_t i = 0; i < m_fonts.size() && !m_bFailed; ++i) {
+        const CPdfFont& font = *m_fonts[i];
+        if (!font.AnyUsed())
+            continue;
+        const std::string program = font.Subset();
+        if (program.empty()) {
+            Fail("the subset of the font " + font.File() + " could not be made");
+            return;
+        }
+        const int nType0 = NewObject(), nCid = NewObject(), nDescriptor = NewObject(), nFile = NewObject(),
+                  nToUnicode = NewObject();
+        std::string name = "/";
+        name += font.SubsetName();
+        auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+        auto num = [](double v) {
+            char buf[PDF_MAX_NUMBER];
+            return std::string(buf, PdfFormatFixed(buf, v, 3));
+        };
+
+        BeginObject(nType0);
+        m_out.Append("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[" +
+                     ref(nCid) + "]/ToUnicode " + ref(nToUnicode) + ">>\nendobj\n");
+
+        BeginObject(nCid);
+        m_out.Append(std::string("<</Type/Font/Subtype/") + (font.IsCff() ? "CIDFontType0" : "CIDFontType2") +
+                     "/BaseFont" + name +
+                     "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
+                     ref(nDescriptor) + "/DW " + num(font.DefaultWidth()) + "/W " + font.Widths() +
+                     // A name-keyed CFF font's CIDs are its glyph ids already.
+                     (font.IsCff() ? "" : "/CIDToGIDMap/Identity") + ">>\nendobj\n");
+
+        const PDFFONTMETRICS m = font.Metrics();
+        BeginObject(nDescriptor);
+        m_out.Append("<</Type/FontDescriptor/FontName" + name + "/Flags " + std::to_string(m.nFlags) +
+                     "/FontBBox[" + num(m.bbox[0]) + " " + num(m.bbox[1]) + " " + num(m.bbox[2]) + " " +
+                     num(m.bbox[3]) + "]/ItalicAngle " + num(m.italicAngle) + "/Ascent " + num(m.ascent) +
+                     "/Descent " + num(m.descent) + "/CapHeight " + num(m.capHeight) + "/StemV " +
+                     std::to_string(m.nStemV) + (font.IsCff() ? "/FontFile3 " : "/FontFile2 ") + ref(nFile) +
+                     ">>\nendobj\n");
+
+        WriteStream(nFile, font.IsCff() ? "/Subtype/OpenType" : "/Length1 " + std::to_string(program.size()),
+                    program.data(), program.size(), kOnceLevel);
+        const std::string cmap = font.ToUnicode();
+        WriteStream(nToUnicode, {}, cmap.data(), cmap.size(), kOnceLevel);
+        fonts += "/F" + std::to_string(i + 1) + " " + ref(nType0);
+    }
+    if (!fonts.empty())
+        resources += "/Font<<" + fonts + ">>";
+}
+
+BOOL CPdfWriter::End()
+{
+    if (!m_bBegun || m_bEnded || m_bFailed)
+        return FALSE;
+    if (m_bInPage && !EndPage())
+        return FALSE;
+    m_bEnded = TRUE;
+
+    std::string resources = "<<";
+    WriteFonts(resources);
+    if (m_bFailed)
+        return FALSE;
+    if (!m_images.empty()) {
+        resources += "/XObject<<";
+        for (size_t i = 0; i < m_images.size(); ++i)
+            resources += "/Im" + std::to_string(i + 1) + " " + std::to_string(m_images[i]) + " 0 R";
+        resources += ">>";
+    }
+    resources += ">>";
+    BeginObject(kResources);
+    m_out.Append(resources);
+    m_out.Append("\nendobj\n");
+
+    // The further copies, collated: page objects of their own on the
+    // contents written once.
+    for (int nCopy = 1; nCopy < m_nCopies && !m_bFailed; ++nCopy) {
+        for (const PageBody& body : m_copied) {
+            WritePage(NewObject(), body);
+            if (m_out.Size() >= kFlushSize)
+                Flush();
+        }
+    }
+    if (m_bFailed)
+        return FALSE;
+
+    BeginObject(kPages);
+    m_out.Append("<</Type/Pages/Kids[");
+    for (int nPage : m_pages) {
+        if (m_out.Size() >= kFlushSize)
+            Flush();
+        m_out.AppendInt(nPage);
+        m_out.Append(" 0 R ");
+    }
+    m_out.Append("]/Count ");
+    m_out.AppendInt(static_cast<long long>(m_pages.size()));
+    m_out.Append(">>\nendobj\n");
+
+    const std::uint64_t nXref = m_nWritten + m_out.Size();
+    if (nXref > 9999999999ull) { // past what the table's offsets can say
+        Fail("the file passes the 10 GB that its cross-reference table can address");
+        return FALSE;
+    }
+    m_out.Append("xref\n0 ");
+    m_out.AppendInt(static_cast<long long>(m_offsets.size()));
+    m_out.Append("\n0000000000 65535 f \n");
+    for (size_t n = 1; n < m_offsets.size(); ++n) {
+        if (m_out.Size() >= kFlushSize)
+            Flush();
+        // Ten digits of offset, zero-filled: each entry is exactly 20 bytes.
+        char* p = m_out.Reserve(20);
+        std::uint64_t offset = m_offsets[n];
+        for (int d = 9; d >= 0; --d) {
+            p[d] = static_cast<char>('0' + offset % 10);
+            offset /= 10;
+        }
+        std::memcpy(p + 10, " 00000 n \n", 10);
+        m_out.Commit(p + 20);
+    }
+    m_out.Append("trailer\n<</Size ");
+    m_out.AppendInt(static_cast<long long>(m_offsets.size()));
+    m_out.Append("/Root 1 0 R/Info 4 0 R>>\nstartxref\n");
+    m_out.AppendInt(static_cast<long long>(nXref));
+    m_out.Append("\n%%EOF\n");
+    Flush();
+    if (m_pZ) {
+        deflateEnd(m_pZ.get());
+        m_pZ.reset();
+    }
+    return !m_bFailed;
+}

@@ -1,0 +1,156 @@
+// A PDF document written as a job is printed, straight into the job's sink.
+// Each page's content is compressed and written when the page ends; fonts
+// (subsets of the glyphs used), the resources, the page tree and the
+// cross-reference table come at the end. What stays in memory is a few
+// numbers per page, the fonts' used-glyph sets and one page being drawn.
+//
+// Page coordinates are points from the top-left corner of the page, y down.
+// Text is drawn by glyph id; the advance of each glyph is the font's own
+// width, so a run's glyphs land one advance apart with no positions of
+// their own.
+//
+// A failed write into the sink makes the writer fail for good: every later
+// call does nothing and End returns FALSE. The last error tells why: the
+// sink's own, or the writer's ("The PDF could not be written: ...").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../drawing/DeviceContext.h"
+#include "../spool/JobSink.h"
+#include "PdfBuffer.h"
+#include "../system/Types.h"
+
+class CPdfFont;
+
+struct PDFINFO {
+    std::string strTitle;  // UTF-8
+    std::string strProducer = "Lumo";
+    time_t creation = 0;   // 0: now
+};
+
+// The longest side, in pixels, of an image the writer takes.
+inline constexpr int PDF_MAX_IMAGE_SIDE = 1 << 20;
+
+// An image written once per job and drawn by reference.
+struct PDFIMAGE {
+    enum Space { gray, rgb, indexed };
+    int nWidth = 0;
+    int nHeight = 0;
+    int nBitsPerComponent = 8; // per component: 1, 2, 4 or 8
+    Space space = gray;
+    std::vector<BYTE> palette; // indexed: R, G, B of each entry
+    const BYTE* pRows = nullptr; // top row first, each row packed, rows nStride apart
+    size_t nStride = 0;
+};
+
+struct PDFGLYPH {
+    WORD nGlyph;      // glyph id in the font file
+    char32_t chText;  // the character it stands for, for copying text; 0: none
+};
+
+class CPdfWriter {
+public:
+    explicit CPdfWriter(CJobSink& sink);
+    ~CPdfWriter();
+    CPdfWriter(const CPdfWriter&) = delete;
+    CPdfWriter& operator=(const CPdfWriter&) = delete;
+
+    // Writes the header, catalog and document information.
+    BOOL Begin(const PDFINFO& info);
+
+    // A TrueType or OpenType font file (TrueType or CFF outlines, a face of a
+    // collection by its index); the same file and index give the same id.
+    // -1 when the file cannot be used.
+    int AddFont(const std::string& strFile, int nFaceIndex);
+    // The font's glyph for a character, 0 (.notdef) when it has none.
+    UINT GlyphIndex(int nFont, char32_t ch) const;
+    // A glyph's advance in 1/1000 of the font size, the width the PDF gives it.
+    double GlyphAdvance(int nFont, UINT nGlyph) const;
+
+    // Compresses and writes the image at once; its id, or -1 when it cannot
+    // be written (bad dimensions, depth or palette, or the writer failed).
+    int AddImage(const PDFIMAGE& image);
+
+    BOOL BeginPage(double cxPt, double cyPt);
+    void DrawImage(int nImage, double x, double y, double cx, double cy);
+    // One text object: the glyphs of one font at sizePt, squeezed or widened
+    // to hScalePercent, from x on the baseline.
+    void ShowGlyphs(int nFont, double sizePt, double hScalePercent, double x, double baseline,
+                    const PDFGLYPH* pGlyphs, size_t nGlyphs, COLORREF color);
+    void FillRect(double x, double y, double cx, double cy, COLORREF color);
+    BOOL EndPage();
+    // The document stands nCopies times in the file, collated (1, 2, 1, 2):
+    // the pages of each further copy reuse the first copy's contents. Set
+    // before the first page.
+    void SetCopies(int nCopies);
+
+    // Writes what is left: fonts, resources, page tree, cross-reference table
+    // and trailer. The sink is not finished: that is the caller's.
+    BOOL End();
+
+    BOOL Failed() const { return m_bFailed; }
+    // Bytes held that are not yet in the sink: the page being drawn and
+    // output not yet handed over. 0 between pages.
+    size_t BufferedBytes() const { return m_content.Size() + m_out.Size(); }
+
+private:
+    // What a page object needs: its contents and its size.
+    struct PageBody {
+        int nContent;
+        double cx;
+        double cy;
+    };
+    void WritePage(int nPage, const PageBody& body);
+    int NewObject();
+    void BeginObject(int nObject);
+    // A stream object: extra entries of its dictionary, then the data,
+    // Flate-compressed at the level given.
+    void WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel);
+    // The same for rows of nRowBytes, nStride apart.
+    void WriteRows(int nObject, std::string_view dict, const BYTE* pRows, size_t nRowBytes, size_t nRows,
+                   size_t nStride, int nLevel);
+    BOOL Deflate(const void* pData, size_t nBytes, int nFlush);
+    void Flush();
+    void WriteFonts(std::string& resources);
+    // The writer fails for good; strReason, when given, is the last error's text.
+    void Fail(const std::string& strReason);
+
+    void SetFill(COLORREF color);
+    double Y(double y) const { return m_cyPage - y; }
+    // "x y" of a page point, in the PDF's coordinates.
+    char* FormatPoint(char* p, double x, double y) const;
+
+    CJobSink& m_sink;
+    BOOL m_bBegun = FALSE;
+    BOOL m_bEnded = FALSE;
+    BOOL m_bFailed = FALSE;
+    BOOL m_bInPage = FALSE;
+
+    std::unique_ptr<struct z_stream_s> m_pZ; // one compressor for the job
+    int m_nZLevel = -1;
+    CPdfBuffer m_out;      // output not yet given to the sink
+    CPdfBuffer m_content;  // the page being drawn
+    std::uint64_t m_nWritten = 0; // bytes given to the sink
+    std::vector<std::uint64_t> m_offsets; // per object number; [0] unused
+    std::vector<int> m_pages;             // page object numbers
+    int m_nCopies = 1;
+    std::vector<PageBody> m_copied;       // the first copy's pages, with copies
+
+    std::vector<std::unique_ptr<CPdfFont>> m_fonts;
+    std::vector<int> m_images; // object numbers
+
+    // The page's graphics state as written so far.
+    double m_cxPage = 0;
+    double m_cyPage = 0;
+    COLORREF m_crFill = 0;
+    int m_nCurFont = -1;
+    double m_curSize = 0;
+    double m_curScale = 100;
+};

@@ -1,0 +1,22 @@
+// Lumo as a CUPS filter. Every job goes into "Lumo PDF", whose settings live
+// in memory only (no configuration file is read or written, no print server
+// asked), and its PDF goes to one stream, the filter's standard output, with
+// the copies inside it and a "PAGE:" line per page. Messages become CUPS's
+// "ERROR:", "WARNING:" and "INFO:" lines on standard error.
+#pragma once
+
+#include <string>
+
+#include "../system/DevMode.h"
+
+struct FILTERJOB {
+    int fdOutput = -1;     // where the PDF goes
+    std::string strTitle;  // the print server's title of the job
+    DEVMODEA dm{};         // "Lumo PDF"'s settings for the run
+};
+
+void AfxEnterFilterMode(const FILTERJOB& job);
+// Back to a desktop program's printers and messages (tests).
+void AfxLeaveFilterMode();
+// The filter's job, or null when the program is not a filter.
+const FILTERJOB* AfxGetFilterJob();

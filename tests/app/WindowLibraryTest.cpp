@@ -1,0 +1,56 @@
+// Which shared libraries a run loads, as the dynamic loader reports them
+// (LD_DEBUG=files): batch jobs and the print server's filter load no window
+// system at all; a run that needs a window or a message box loads the
+// window library from beside the program, every symbol of it resolved.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+const std::string REPORT = "PRIMA PAGINA\r\nRIGA\r\n\fSECONDA PAGINA\r\n";
+
+// Loaded, not only looked for: the loader maps what it found.
+bool Loaded(const std::string& strLoaderLog, const std::string& strLibrary)
+{
+    return strLoaderLog.find("file=" + strLibrary + " [0];  generating link map") != std::string::npos;
+}
+
+TEST(WindowLibraryTest, OnlyRunsThatNeedAWindowOrABoxLoadIt)
+{
+    TempDir dir;
+    dir.Write("report.txt", REPORT);
+    const std::string noDisplay[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    struct Case {
+        const char* pszWhat;
+        std::vector<std::string> argv;
+        std::vector<std::string> env;
+        int nStatus;
+        bool bWindows;
+    };
+    const std::string filter = "'" + std::string(LUMO_FILTER) + "' 7 user report 1 '' report.txt > out.pdf";
+    const Case cases[] = {
+        {"batch job", {LUMO_PROGRAM, "/p", "report.txt"}, {}, 0, false},
+        {"batch job on a desktop", {LUMO_PROGRAM, "/pt", "report.txt", "Lumo PDF"}, {"DISPLAY=:4321"}, 0, false},
+        {"print server's filter", {"/bin/sh", "-c", filter}, {"DISPLAY=:4321"}, 0, false},
+        // A message is a box where a display may be: asking loads the library.
+        {"message on a desktop", {LUMO_PROGRAM, "/p", "manca.txt"}, {"DISPLAY=:4321"}, 1, true},
+        {"preview", {LUMO_PROGRAM, "report.txt"}, {}, 1, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env(std::begin(noDisplay), std::end(noDisplay));
+        env.insert(env.end(), c.env.begin(), c.env.end());
+        env.push_back("LD_DEBUG=files");
+        const ProgramResult result = RunProgram(c.argv, dir.Path(), env, 60);
+        EXPECT_EQ(result.nStatus, c.nStatus) << c.pszWhat << "\n" << result.strError;
+        EXPECT_EQ(result.strError.find("libQt6") != std::string::npos, c.bWindows) << c.pszWhat;
+        EXPECT_EQ(Loaded(result.strError, std::string(LUMO_PROGRAM_DIR) + "/lumo-windows.so"), c.bWindows)
+            << c.pszWhat;
+        EXPECT_EQ(result.strError.find("window library"), std::string::npos) << c.pszWhat << "\n" << result.strError;
+    }
+}
+
+} // namespace
