@@ -18,7 +18,6 @@ public:
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
 
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
     BOOL Attach(HGDIOBJ hObject);
     HGDIOBJ Detach();
     BOOL DeleteObject();
@@ -61,7 +60,6 @@ public:
     BOOL OwnsAttribDC() const { return m_hAttribDC && m_hAttribDC == m_hOwnedAttribDC; }
     // A printer context for the named printer with this device mode.
     BOOL CreateDC(LPCSTR lpszDriverName, LPCSTR lpszDeviceName, LPCSTR lpszOutput, const DEVMODEA* lpInitData);
-    HDC GetSafeHdc() const { return m_hDC; }
 
     virtual int SetMapMode(int nMapMode);
     virtual CFont* SelectObject(CFont* pFont);

@@ -27,13 +27,9 @@ public:
     const CString& GetPathName() const { return m_strPathName; }
     const CString& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(LPCSTR lpszTitle);
-    BOOL IsModified() const { return m_bModified; }
-    void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
     void AddView(CView* pView);
     void RemoveView(CView* pView);
-    const std::vector<CView*>& GetViews() const { return m_views; }
-    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     // File commands: documents here are never written.
     void OnFileSave() {}
@@ -47,6 +43,5 @@ public:
 private:
     CString m_strPathName;
     CString m_strTitle;
-    BOOL m_bModified = FALSE;
     std::vector<CView*> m_views;
 };

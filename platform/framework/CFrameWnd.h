@@ -41,8 +41,6 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, CCmdUI* pCmdUI, BOOL bQueryOnly = FALSE) override;
     BOOL DestroyWindow() override;
 
-    CView* GetActiveView() const { return m_pViewActive; }
-    void SetActiveView(CView* pView) { m_pViewActive = pView; }
     CView* CreateView(CCreateContext* pContext);
     CDocument* GetActiveDocument() const;
 

@@ -49,7 +49,6 @@ public:
     virtual BOOL IsWindowVisible() const;
     virtual void GetClientRect(RECT* lpRect) const;
     void SetWindowText(LPCSTR lpszString);
-    CString GetWindowText() const { return m_strText; }
     void Invalidate();
     void UpdateWindow();
 

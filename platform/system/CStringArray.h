@@ -11,7 +11,6 @@ public:
     int GetUpperBound() const { return GetSize() - 1; }
     // The growth step is accepted for the familiar signature; std::vector manages growth.
     void SetSize(int nNewSize, int nGrowBy = -1);
-    void RemoveAll() { m_items.clear(); }
 
     const CString& GetAt(int nIndex) const { return m_items.at(static_cast<size_t>(nIndex)); }
     void SetAt(int nIndex, const CString& str) { m_items.at(static_cast<size_t>(nIndex)) = str; }

@@ -53,4 +53,17 @@ TEST(WindowLibraryTest, OnlyRunsThatNeedAWindowOrABoxLoadIt)
     }
 }
 
+// Neither program is linked with Qt: the print server's filter never loads
+// it, and the desktop program only through its window library.
+TEST(WindowLibraryTest, NeitherProgramLinksQt)
+{
+    TempDir dir;
+    for (const char* pszProgram : {LUMO_FILTER, LUMO_PROGRAM}) {
+        const ProgramResult result = RunProgram({"/bin/sh", "-c", std::string("ldd '") + pszProgram + "' >&2"}, dir.Path());
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        EXPECT_NE(result.strError.find("libcups"), std::string::npos) << result.strError;
+        EXPECT_EQ(result.strError.find("libQt"), std::string::npos) << pszProgram << "\n" << result.strError;
+    }
+}
+
 } // namespace
