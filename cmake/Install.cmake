@@ -42,6 +42,7 @@ install(CODE [[
 ]])
 install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples)
 
+set(LUMO_WINDOWS_LIBRARY "${CMAKE_INSTALL_FULL_LIBDIR}/lumo/lumo-windows.so")
 configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES res/lumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
