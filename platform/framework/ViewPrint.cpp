@@ -2,6 +2,7 @@
 // of its print preview.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "../drawing/CDC.h"
@@ -14,6 +15,7 @@
 #include "../drawing/DeviceBackend.h"
 #include "MessageBox.h"
 #include "PrintProgress.h"
+#include "../spool/ServerWait.h"
 #include "../system/QuitRequest.h"
 #include "../system/Resources.h"
 #include "../system/RunStatus.h"
@@ -76,6 +78,17 @@ void CView::OnFilePrint()
 {
     CPrintInfo printInfo;
     CWinApp* pApp = AfxGetApp();
+    CString strTitle = GetDocument() ? GetDocument()->GetTitle() : CString();
+    if (strTitle.GetLength() > MAX_DOC_NAME)
+        strTitle = strTitle.Left(MAX_DOC_NAME);
+    // From the job's first wait for the print server (the printer's margins,
+    // the job's creation) the window shows the job's progress, whose Cancel
+    // gives the wait up; a server that does not answer in time is told of.
+    CPrintProgress progress(AfxGetMainWnd(), strTitle);
+    std::optional<CServerWaitScope> serverWait;
+    if (progress.HasDialog())
+        serverWait.emplace(progress);
+
     if (AfxGetCurrentCommandId() == ID_FILE_PRINT_DIRECT) {
         printInfo.m_bDirect = TRUE;
         // The shell's print-to names the printer, driver and port itself.
@@ -84,6 +97,7 @@ void CView::OnFilePrint()
             printInfo.m_pPD->m_pd.hDC =
                 CreateDCA(pCmdInfo->m_strDriverName, pCmdInfo->m_strPrinterName, pCmdInfo->m_strPortName, nullptr);
             if (!printInfo.m_pPD->m_pd.hDC) {
+                progress.Finish();
                 AfxMessageBox(StartFailureText(LastErrorText()));
                 return;
             }
@@ -92,6 +106,7 @@ void CView::OnFilePrint()
 
     const BOOL bFailedBefore = AfxFailureRecorded();
     if (!OnPreparePrinting(&printInfo)) {
+        progress.Finish();
         // A job the run was started for and did not print is a failure, and
         // one that nothing has explained yet is said to be one.
         if (printInfo.m_bDirect && !bFailedBefore && !AfxFailureRecorded())
@@ -106,9 +121,6 @@ void CView::OnFilePrint()
     dcPrint.m_bPrinting = TRUE;
     OnBeginPrinting(&dcPrint, &printInfo);
 
-    CString strTitle = GetDocument() ? GetDocument()->GetTitle() : CString();
-    if (strTitle.GetLength() > MAX_DOC_NAME)
-        strTitle = strTitle.Left(MAX_DOC_NAME);
     // A printer that writes files puts the job beside the document.
     const CString strOutput = GetDocument() ? GetDocument()->GetPathName() + ".pdf" : CString();
     DOCINFOA docInfo{};
@@ -120,11 +132,13 @@ void CView::OnFilePrint()
     if (AfxQuitPending() || dcPrint.StartDoc(&docInfo) <= 0) {
         const BOOL bQuitting = AfxQuitPending();
         const CString strReason = LastErrorText();
+        progress.Finish();
         OnEndPrinting(&dcPrint, &printInfo);
         dcPrint.Detach();
         if (bQuitting) {
             AfxRecordFailure();
-        } else {
+        } else if (!progress.IsCancelled()) {
+            // The user who cancelled the wait knows why nothing printed.
             AfxMessageBox(StartFailureText(strReason));
         }
         return;
@@ -137,7 +151,6 @@ void CView::OnFilePrint()
     const int nStep = nEndPage >= nStartPage ? 1 : -1;
     nEndPage += nStep;
 
-    CPrintProgress progress(AfxGetMainWnd(), strTitle);
     BOOL bError = FALSE;
     BOOL bPrinterError = FALSE;
     CString strPrinterError;

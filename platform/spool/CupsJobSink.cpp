@@ -10,6 +10,7 @@
 #include "CupsPrinterStore.h"
 #include "PaperSizes.h"
 #include "CupsHandles.h"
+#include "ServerWait.h"
 #include "../system/SystemError.h"
 
 namespace {
@@ -274,8 +275,29 @@ std::unique_ptr<CJobSink> AfxOpenCupsJobSink(const JOBSETTINGS& job)
                         "spaces, control characters, /, \\, ?, ', \" or #.");
         return nullptr;
     }
-    auto sink = std::make_unique<CCupsJobSink>(job.strPrinter);
-    if (!sink->Open(job))
+    // Finding the printer, creating the job and opening its document wait
+    // for the server. Where the job is left to end on its own, the sink goes
+    // with it and cancels the job it made.
+    struct OPENING {
+        std::unique_ptr<CCupsJobSink> sink;
+        DWORD dwError = ERROR_SUCCESS;
+        std::string strError;
+    };
+    auto opening = std::make_shared<OPENING>();
+    const SERVERCALL answer = AfxCallServer(job.strPrinter, [opening, job] {
+        opening->sink = std::make_unique<CCupsJobSink>(job.strPrinter);
+        if (opening->sink->Open(job))
+            return;
+        opening->sink.reset();
+        char szText[4096] = "";
+        opening->dwError = GetLastError();
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, opening->dwError, LANG_USER_DEFAULT, szText, sizeof szText,
+                       nullptr);
+        opening->strError = szText;
+    });
+    if (answer != SERVERCALL::Answered)
         return nullptr;
-    return sink;
+    if (!opening->sink)
+        AfxSetLastError(opening->dwError, opening->strError);
+    return std::move(opening->sink);
 }

@@ -15,6 +15,7 @@
 #include "LpOptionsFile.h"
 #include "PaperSizes.h"
 #include "CupsHandles.h"
+#include "ServerWait.h"
 #include "../system/SystemError.h"
 
 namespace {
@@ -497,13 +498,22 @@ SHEETMARGINS CCupsPrinterStore::Margins(const std::string& strName, int cxHmm, i
     const auto key = std::make_tuple(strName, cxHmm, cyHmm);
     if (const auto it = m_margins.find(key); it != m_margins.end())
         return it->second;
-    SHEETMARGINS margins;
-    const DestPtr dest(IsQueueName(strName) ? cupsGetNamedDest(CUPS_HTTP_DEFAULT, strName.c_str(), nullptr) : nullptr);
-    const DestInfoPtr info(dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()) : nullptr);
-    cups_size_t size{};
-    if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), cxHmm, cyHmm,
-                                       CUPS_MEDIA_FLAGS_DEFAULT, &size))
-        margins = {size.left, size.top, size.right, size.bottom};
-    m_margins.emplace(key, margins);
-    return margins;
+    if (!IsQueueName(strName))
+        return {};
+    // Asked on the asking thread's shared connection: a question left to end
+    // on its own thread has one of its own there, and takes nothing with it.
+    auto margins = std::make_shared<SHEETMARGINS>();
+    const SERVERCALL answer = AfxCallServer(strName, [margins, strName, cxHmm, cyHmm] {
+        const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, strName.c_str(), nullptr));
+        const DestInfoPtr info(dest ? cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()) : nullptr);
+        cups_size_t size{};
+        if (info && cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, dest.get(), info.get(), cxHmm, cyHmm,
+                                           CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            *margins = {size.left, size.top, size.right, size.bottom};
+    });
+    // A server that did not answer has said nothing to keep: asked again next time.
+    if (answer != SERVERCALL::Answered)
+        return {};
+    m_margins.emplace(key, *margins);
+    return *margins;
 }

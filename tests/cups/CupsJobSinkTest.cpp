@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +14,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "CupsServerTest.h"
+#include "ServerWaitSupport.h"
+#include "platform/spool/CupsPrinterStore.h"
 #include "platform/spool/JobSink.h"
 #include "platform/spool/PaperSizes.h"
 #include "platform/system/SystemError.h"
@@ -235,6 +240,58 @@ TEST_F(CupsJobSinkTest, AnUnknownQueueFailsWithCupsText)
     const int nJob = SendToQ1(Job("Q1"), &receipt);
     EXPECT_EQ(receipt, "request id is q1-" + std::to_string(nJob) + " (1 file(s))");
     EXPECT_TRUE(WaitForQueueEmpty("q1"));
+}
+
+// A job started from a window, its printer found and the job made on a
+// thread of their own while the window waits: sent and printed as any other,
+// and the printer's margins are the same as asked without the wait.
+TEST_F(CupsJobSinkTest, AJobStartedWhileAWindowWaitsIsPrinted)
+{
+    CCupsPrinterStore store;
+    const SHEETMARGINS asked = store.Margins("q1", 21000, 29700);
+    CountingWait wait;
+    const CServerWaitScope scope(wait);
+    CCupsPrinterStore waitingStore;
+    const SHEETMARGINS waited = waitingStore.Margins("q1", 21000, 29700);
+    EXPECT_EQ(std::tie(waited.left, waited.top, waited.right, waited.bottom),
+              std::tie(asked.left, asked.top, asked.right, asked.bottom));
+    EXPECT_GT(asked.left + asked.top + asked.right + asked.bottom, 0);
+
+    std::string receipt;
+    const int nJob = SendToQ1(Job("q1"), &receipt);
+    ASSERT_GT(nJob, 0);
+    EXPECT_EQ(receipt, "request id is q1-" + std::to_string(nJob) + " (1 file(s))");
+    EXPECT_GE(wait.nTurns, 2);
+    EXPECT_TRUE(wait.bOnWaitingThread);
+    ASSERT_TRUE(WaitForQueueEmpty("q1"));
+    EXPECT_EQ(JobAttributes(nJob)["job-state"], "completed");
+
+    // A queue the server does not have: CUPS's word, as without the wait.
+    EXPECT_FALSE(AfxOpenJobSink(Job("nosuchqueue")));
+    EXPECT_EQ(LastErrorText(), "The printer \"nosuchqueue\" cannot be used: The printer or class does not exist.");
+}
+
+// The window gives up before the server has answered: the job the server
+// makes after that is cancelled by the start left to end on its own, and
+// nothing prints.
+TEST_F(CupsJobSinkTest, AJobMadeAfterTheWindowGaveUpIsCancelled)
+{
+    const int nBefore = LastJob("q1");
+    {
+        CountingWait wait(1);
+        const CServerWaitScope scope(wait);
+        EXPECT_FALSE(AfxOpenJobSink(Job("q1")));
+        EXPECT_EQ(LastErrorText(), "The print job to \"q1\" was abandoned.");
+    }
+    int nJob = 0;
+    for (int i = 0; i < 100 && (nJob = LastJob("q1")) <= nBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GT(nJob, nBefore);
+    int nState = 0;
+    for (int i = 0; i < 100 && (nState = JobState("q1", nJob)) != IPP_JSTATE_CANCELED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(nState, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(LastJob("q1"), nJob);
 }
 
 // Abort, or the end of the sink before Finish, whether or not part of the
