@@ -109,18 +109,30 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
             int nOrigin = 0;
             const CString& strLine = m_lines[i];
             const int nSeparator = GetLayerSeparator(i);
-            for (int c = 0; c < strLine.GetLength(); ++c) {
+            const int nLength = strLine.GetLength();
+            for (int c = 0; c < nLength;) {
                 const char ch = strLine[c];
                 if (c == nSeparator) {
                     pLayerFont = &fontBold;
                     pDC->SelectObject(pLayerFont);
                     nOrigin = c + 1;
+                    ++c;
                 } else if (ch == UNDERSCORE) {
                     pDC->SelectObject(&fontUnderline);
                     pDC->TextOut((c - nOrigin) * nStep, y, "_", 1);
                     pDC->SelectObject(pLayerFont);
-                } else if (ch != BLANK) {
-                    pDC->TextOut((c - nOrigin) * nStep, y, &ch, 1);
+                    ++c;
+                } else if (ch == BLANK) {
+                    ++c;
+                } else {
+                    // The characters up to the next blank, underscore or layer
+                    // in one call: the font's advance is the grid's step.
+                    int nEnd = c + 1;
+                    while (nEnd < nLength && nEnd != nSeparator && strLine[nEnd] != BLANK &&
+                           strLine[nEnd] != UNDERSCORE)
+                        ++nEnd;
+                    pDC->TextOut((c - nOrigin) * nStep, y, static_cast<LPCSTR>(strLine) + c, nEnd - c);
+                    c = nEnd;
                 }
             }
             y -= grid.nLineHeight;

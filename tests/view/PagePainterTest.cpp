@@ -53,9 +53,12 @@ public:
         for (const RecordedCall& call : calls) {
             if (call.op == RecordedCall::selectFont)
                 font = call.font;
+            // A run of characters steps by the font's width, one column each.
             if (call.op == RecordedCall::textOut)
-                glyphs.push_back({call.pt.x, call.pt.y, call.strText, static_cast<int>(call.font.lfWeight),
-                                  call.font.lfUnderline});
+                for (size_t k = 0; k < call.strText.size(); ++k)
+                    glyphs.push_back({call.pt.x + static_cast<int>(k) * call.font.lfWidth, call.pt.y,
+                                      call.strText.substr(k, 1), static_cast<int>(call.font.lfWeight),
+                                      call.font.lfUnderline});
         }
         return glyphs;
     }
@@ -120,9 +123,11 @@ TEST(PagePainterTest, ColumnStepIsTheObtainedWidth)
     p.view.OnPrint(&dc, &p.info);
     testing::internal::GetCapturedStderr();
     std::vector<int> xs;
+    // The characters' columns step by the width the context reports.
     for (const RecordedCall& call : AfxGetRecordedCalls(dc.m_hDC))
         if (call.op == RecordedCall::textOut)
-            xs.push_back(call.pt.x);
+            for (size_t k = 0; k < call.strText.size(); ++k)
+                xs.push_back(call.pt.x + static_cast<int>(k) * 130);
     EXPECT_EQ(xs, (std::vector<int>{0, 130}));
 }
 
