@@ -34,12 +34,27 @@ struct PDFHEXTABLE {
 };
 inline constexpr PDFHEXTABLE g_pdfHex;
 
-// The four hex digits of a glyph id, as a two-byte code of an Identity-H font.
+// The four hex digits of a 16-bit value.
 inline char* PdfFormatGlyph(char* p, unsigned nGlyph)
 {
     std::memcpy(p, g_pdfHex.pairs[(nGlyph >> 8) & 0xFF], 2);
     std::memcpy(p + 2, g_pdfHex.pairs[nGlyph & 0xFF], 2);
     return p + 4;
+}
+
+// A one-byte code inside a literal string: as it is, but for the
+// parentheses and the backslash, and a carriage return, which a reader
+// would take for an end of line (a line feed).
+inline char* PdfFormatCode(char* p, BYTE nCode)
+{
+    if (nCode == '(' || nCode == ')' || nCode == '\\') {
+        *p++ = '\\';
+    } else if (nCode == '\r') {
+        *p++ = '\\';
+        nCode = 'r';
+    }
+    *p++ = static_cast<char>(nCode);
+    return p;
 }
 
 class CPdfBuffer {

@@ -78,6 +78,38 @@ std::string Fixed(double v, int nDecimals)
     return std::string(buf, PdfFormatFixed(buf, v, nDecimals));
 }
 
+// A CMap program: its head (name, character collection, type), the one-byte
+// codespace, and the mappings in sections of at most 100 as CMaps allow.
+std::string CMapProgram(std::string_view head, const std::vector<std::string>& entries, std::string_view kind)
+{
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n"
+        "12 dict begin\n"
+        "begincmap\n";
+    cmap += head;
+    cmap += "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    for (size_t i = 0; i < entries.size(); i += 100) {
+        const size_t n = std::min<size_t>(100, entries.size() - i);
+        cmap += std::to_string(n) + " begin" + std::string(kind) + "\n";
+        for (size_t k = i; k < i + n; ++k)
+            cmap += entries[k];
+        cmap += "end" + std::string(kind) + "\n";
+    }
+    cmap +=
+        "endcmap\n"
+        "CMapName currentdict /CMap defineresource pop\n"
+        "end\n"
+        "end\n";
+    return cmap;
+}
+
+// "<XX> " of a one-byte code.
+std::string Code(size_t nCode)
+{
+    const char* hex = g_pdfHex.pairs[nCode & 0xFF];
+    return std::string("<") + hex[0] + hex[1] + "> ";
+}
+
 } // namespace
 
 std::unique_ptr<CPdfFont> CPdfFont::Load(const std::string& strFile, int nFaceIndex)
@@ -103,7 +135,7 @@ std::unique_ptr<CPdfFont> CPdfFont::Load(const std::string& strFile, int nFaceIn
         return nullptr;
     font->m_bCff = !AfxFaceHasTrueTypeOutlines(font->m_pFace);
     font->m_emScale = 1000.0 / upem;
-    font->m_used.assign(nGlyphs, 0);
+    font->m_number.assign(nGlyphs, kUnused);
     font->m_text.assign(nGlyphs, 0);
     return font;
 }
@@ -118,14 +150,14 @@ CPdfFont::~CPdfFont()
 UINT CPdfFont::GlyphIndex(char32_t ch) const
 {
     hb_codepoint_t glyph = 0;
-    if (!hb_font_get_nominal_glyph(m_pFont, static_cast<hb_codepoint_t>(ch), &glyph) || glyph >= m_used.size())
+    if (!hb_font_get_nominal_glyph(m_pFont, static_cast<hb_codepoint_t>(ch), &glyph) || glyph >= m_number.size())
         return 0;
     return glyph;
 }
 
 double CPdfFont::Advance(UINT nGlyph) const
 {
-    if (nGlyph >= m_used.size())
+    if (nGlyph >= m_number.size())
         nGlyph = 0;
     return hb_font_get_glyph_h_advance(m_pFont, nGlyph) * m_emScale;
 }
@@ -155,8 +187,8 @@ std::string CPdfFont::SubsetName() const
     mix(static_cast<std::uint32_t>(m_nFaceIndex));
     for (char ch : base)
         mix(static_cast<unsigned char>(ch));
-    for (size_t g = 0; g < m_used.size(); ++g)
-        if (m_used[g])
+    for (size_t g = 0; g < m_number.size(); ++g)
+        if (Used(g))
             mix(static_cast<std::uint32_t>(g));
     std::string tag(6, 'A');
     for (char& ch : tag) {
@@ -202,8 +234,8 @@ PDFFONTMETRICS CPdfFont::Metrics() const
 double CPdfFont::DefaultWidth() const
 {
     std::map<hb_position_t, size_t> counts;
-    for (size_t g = 0; g < m_used.size(); ++g)
-        if (m_used[g])
+    for (size_t g = 0; g < m_number.size(); ++g)
+        if (Used(g))
             ++counts[hb_font_get_glyph_h_advance(m_pFont, static_cast<hb_codepoint_t>(g))];
     hb_position_t best = 0;
     size_t nBest = 0;
@@ -221,14 +253,14 @@ std::string CPdfFont::Widths() const
     // are the same (a monospaced face: nearly always), else "first [w w ...]".
     std::string w = "[";
     size_t g = 0;
-    while (g < m_used.size()) {
-        if (!m_used[g]) {
+    while (g < m_number.size()) {
+        if (!Used(g)) {
             ++g;
             continue;
         }
         const std::string width = Fixed(Advance(static_cast<UINT>(g)), 3);
         size_t last = g;
-        while (last + 1 < m_used.size() && m_used[last + 1] && Fixed(Advance(static_cast<UINT>(last + 1)), 3) == width)
+        while (last + 1 < m_number.size() && Used(last + 1) && Fixed(Advance(static_cast<UINT>(last + 1)), 3) == width)
             ++last;
         if (last > g) {
             w += std::to_string(g) + " " + std::to_string(last) + " " + width + "\n";
@@ -238,9 +270,9 @@ std::string CPdfFont::Widths() const
         // Glyphs whose neighbour differs: listed one by one up to the next
         // two of the same width.
         w += std::to_string(g) + " [" + width;
-        for (++g; g < m_used.size() && m_used[g]; ++g) {
+        for (++g; g < m_number.size() && Used(g); ++g) {
             const std::string next = Fixed(Advance(static_cast<UINT>(g)), 3);
-            if (g + 1 < m_used.size() && m_used[g + 1] && Fixed(Advance(static_cast<UINT>(g + 1)), 3) == next)
+            if (g + 1 < m_number.size() && Used(g + 1) && Fixed(Advance(static_cast<UINT>(g + 1)), 3) == next)
                 break;
             w += " " + next;
         }
@@ -250,44 +282,44 @@ std::string CPdfFont::Widths() const
     return w;
 }
 
-std::string CPdfFont::ToUnicode() const
+std::string CPdfFont::CodeMapName(UINT nResource) const
+{
+    return SubsetName() + "-" + std::to_string(nResource);
+}
+
+std::string CPdfFont::CodeMap(UINT nResource) const
 {
     std::vector<std::string> entries;
-    for (size_t g = 1; g < m_used.size(); ++g) {
+    const size_t nFirst = static_cast<size_t>(nResource) * PDF_CODES_PER_FONT;
+    for (size_t n = nFirst; n < m_order.size() && n < nFirst + PDF_CODES_PER_FONT; ++n)
+        entries.push_back(Code(n) + std::to_string(m_order[n]) + "\n");
+    const std::string head = "/CIDSystemInfo 3 dict dup begin\n"
+                             "/Registry (Adobe) def\n/Ordering (Identity) def\n/Supplement 0 def\n"
+                             "end def\n"
+                             "/CMapName /" +
+                             CodeMapName(nResource) +
+                             " def\n"
+                             "/CMapType 1 def\n";
+    return CMapProgram(head, entries, "cidchar");
+}
+
+std::string CPdfFont::ToUnicode(UINT nResource) const
+{
+    std::vector<std::string> entries;
+    const size_t nFirst = static_cast<size_t>(nResource) * PDF_CODES_PER_FONT;
+    for (size_t n = nFirst; n < m_order.size() && n < nFirst + PDF_CODES_PER_FONT; ++n) {
         // .notdef stands for whatever a font lacked: it gets no text.
-        if (!m_used[g])
-            continue;
-        std::string entry = "<";
-        char hex[4];
-        entry.append(hex, PdfFormatGlyph(hex, static_cast<unsigned>(g)));
-        entry += "> <";
-        if (!AppendUtf16(entry, m_text[g]))
+        const UINT nGlyph = m_order[n];
+        std::string entry = Code(n) + "<";
+        if (nGlyph == 0 || !AppendUtf16(entry, m_text[nGlyph]))
             continue;
         entry += ">\n";
         entries.push_back(std::move(entry));
     }
-    std::string cmap =
-        "/CIDInit /ProcSet findresource begin\n"
-        "12 dict begin\n"
-        "begincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n"
-        "/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    // At most 100 mappings in one section.
-    for (size_t i = 0; i < entries.size(); i += 100) {
-        const size_t n = std::min<size_t>(100, entries.size() - i);
-        cmap += std::to_string(n) + " beginbfchar\n";
-        for (size_t k = i; k < i + n; ++k)
-            cmap += entries[k];
-        cmap += "endbfchar\n";
-    }
-    cmap +=
-        "endcmap\n"
-        "CMapName currentdict /CMap defineresource pop\n"
-        "end\n"
-        "end\n";
-    return cmap;
+    return CMapProgram("/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n"
+                       "/CMapType 2 def\n",
+                       entries, "bfchar");
 }
 
 std::string CPdfFont::Subset() const
@@ -296,8 +328,8 @@ std::string CPdfFont::Subset() const
     if (!pInput)
         return {};
     hb_set_t* pGlyphs = hb_subset_input_glyph_set(pInput);
-    for (size_t g = 0; g < m_used.size(); ++g)
-        if (m_used[g])
+    for (size_t g = 0; g < m_number.size(); ++g)
+        if (Used(g))
             hb_set_add(pGlyphs, static_cast<hb_codepoint_t>(g));
     hb_set_t* pDrop = hb_subset_input_set(pInput, HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const char* tag : kDroppedTables)

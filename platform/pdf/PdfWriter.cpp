@@ -314,6 +314,7 @@ int CPdfWriter::AddFont(const std::string& strFile, int nFaceIndex)
     if (!font)
         return -1;
     m_fonts.push_back(std::move(font));
+    m_fontResources.emplace_back();
     return static_cast<int>(m_fonts.size() - 1);
 }
 
@@ -419,43 +420,65 @@ void CPdfWriter::DrawImage(int nImage, double x, double y, double cx, double cy)
     m_content.Commit(p);
 }
 
+int CPdfWriter::FontResource(int nFont, UINT nBlock)
+{
+    std::vector<int>& resources = m_fontResources[static_cast<size_t>(nFont)];
+    // Numbers are given in order: a new block is the next one.
+    if (nBlock == resources.size())
+        resources.push_back(m_nFontResources++);
+    return resources[nBlock];
+}
+
 void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, double x, double baseline,
                             const PDFGLYPH* pGlyphs, size_t nGlyphs, COLORREF color)
 {
     if (!m_bInPage || nFont < 0 || static_cast<size_t>(nFont) >= m_fonts.size() || !pGlyphs || nGlyphs == 0 ||
-        nGlyphs > (SIZE_MAX - 1024) / 4)
+        nGlyphs > (SIZE_MAX - 1024) / 2)
         return;
     CPdfFont& font = *m_fonts[static_cast<size_t>(nFont)];
     SetFill(color);
-    char* p = m_content.Reserve(nGlyphs * 4 + 6 * PDF_MAX_NUMBER + 64);
+    char* p = m_content.Reserve(4 * PDF_MAX_NUMBER + 64);
     p = Copy(p, "BT ");
     // Font, size and scale are graphics state: they hold from one text
     // object to the next and are written when they change.
-    if (nFont != m_nCurFont || sizePt != m_curSize) {
-        p = Copy(p, "/F");
-        p = PdfFormatInt(p, nFont + 1);
-        *p++ = ' ';
-        p = PdfFormatFixed(p, sizePt, kScaleDecimals);
-        p = Copy(p, " Tf ");
-        m_nCurFont = nFont;
-        m_curSize = sizePt;
-    }
     if (hScalePercent != m_curScale) {
         p = PdfFormatFixed(p, hScalePercent, kScaleDecimals);
         p = Copy(p, " Tz ");
         m_curScale = hScalePercent;
     }
     p = FormatPoint(p, x, baseline);
-    p = Copy(p, " Td <");
+    p = Copy(p, " Td ");
+    // One string per font resource the glyphs fall in, each going on from
+    // where the one before ended: a glyph's width is the same in all.
     const UINT nCount = font.GlyphCount();
+    int nShown = -1; // the resource of the string being written
     for (size_t i = 0; i < nGlyphs; ++i) {
         UINT nGlyph = pGlyphs[i].nGlyph;
         if (nGlyph >= nCount)
             nGlyph = 0;
-        font.Use(nGlyph, pGlyphs[i].chText);
-        p = PdfFormatGlyph(p, nGlyph);
+        const UINT nNumber = font.Use(nGlyph, pGlyphs[i].chText);
+        const int nResource = FontResource(nFont, nNumber / PDF_CODES_PER_FONT);
+        if (nResource != nShown) {
+            if (nShown >= 0)
+                p = Copy(p, ") Tj ");
+            m_content.Commit(p);
+            // Two bytes at most for each glyph left, as escapes have.
+            p = m_content.Reserve((nGlyphs - i) * 2 + 2 * PDF_MAX_NUMBER + 64);
+            if (nResource != m_nCurFont || sizePt != m_curSize) {
+                p = Copy(p, "/F");
+                p = PdfFormatInt(p, nResource + 1);
+                *p++ = ' ';
+                p = PdfFormatFixed(p, sizePt, kScaleDecimals);
+                p = Copy(p, " Tf ");
+                m_nCurFont = nResource;
+                m_curSize = sizePt;
+            }
+            *p++ = '(';
+            nShown = nResource;
+        }
+        p = PdfFormatCode(p, static_cast<BYTE>(nNumber % PDF_CODES_PER_FONT));
     }
-    p = Copy(p, "> Tj ET\n");
+    p = Copy(p, ") Tj ET\n");
     m_content.Commit(p);
 }
 
@@ -522,7 +545,8 @@ void CPdfWriter::SetCopies(int nCopies)
 
 void CPdfWriter::WriteFonts(std::string& resources)
 {
-    std::string fonts;
+    auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+    std::vector<int> type0(static_cast<size_t>(m_nFontResources)); // each resource's font object
     for (size_t i = 0; i < m_fonts.size() && !m_bFailed; ++i) {
         const CPdfFont& font = *m_fonts[i];
         if (!font.AnyUsed())
@@ -532,19 +556,13 @@ void CPdfWriter::WriteFonts(std::string& resources)
             Fail("the subset of the font " + font.File() + " could not be made");
             return;
         }
-        const int nType0 = NewObject(), nCid = NewObject(), nDescriptor = NewObject(), nFile = NewObject(),
-                  nToUnicode = NewObject();
+        const int nCid = NewObject(), nDescriptor = NewObject(), nFile = NewObject();
         std::string name = "/";
         name += font.SubsetName();
-        auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
         auto num = [](double v) {
             char buf[PDF_MAX_NUMBER];
             return std::string(buf, PdfFormatFixed(buf, v, 3));
         };
-
-        BeginObject(nType0);
-        m_out.Append("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[" +
-                     ref(nCid) + "]/ToUnicode " + ref(nToUnicode) + ">>\nendobj\n");
 
         BeginObject(nCid);
         m_out.Append(std::string("<</Type/Font/Subtype/") + (font.IsCff() ? "CIDFontType0" : "CIDFontType2") +
@@ -565,10 +583,29 @@ void CPdfWriter::WriteFonts(std::string& resources)
 
         WriteStream(nFile, font.IsCff() ? "/Subtype/OpenType" : "/Length1 " + std::to_string(program.size()),
                     program.data(), program.size(), kOnceLevel);
-        const std::string cmap = font.ToUnicode();
-        WriteStream(nToUnicode, {}, cmap.data(), cmap.size(), kOnceLevel);
-        fonts += "/F" + std::to_string(i + 1) + " " + ref(nType0);
+
+        // Each resource of the font: its one-byte codes on the one CIDFont.
+        const std::vector<int>& blocks = m_fontResources[i];
+        for (UINT nBlock = 0; nBlock < blocks.size() && !m_bFailed; ++nBlock) {
+            const int nType0 = NewObject(), nEncoding = NewObject(), nToUnicode = NewObject();
+            BeginObject(nType0);
+            m_out.Append("<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding " + ref(nEncoding) +
+                         "/DescendantFonts[" + ref(nCid) + "]/ToUnicode " + ref(nToUnicode) + ">>\nendobj\n");
+            const std::string codes = font.CodeMap(nBlock);
+            WriteStream(nEncoding,
+                        "/Type/CMap/CMapName/" + font.CodeMapName(nBlock) +
+                            "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>",
+                        codes.data(), codes.size(), kOnceLevel);
+            const std::string cmap = font.ToUnicode(nBlock);
+            WriteStream(nToUnicode, {}, cmap.data(), cmap.size(), kOnceLevel);
+            type0[static_cast<size_t>(blocks[nBlock])] = nType0;
+        }
     }
+    if (m_bFailed)
+        return;
+    std::string fonts;
+    for (size_t r = 0; r < type0.size(); ++r)
+        fonts += "/F" + std::to_string(r + 1) + " " + ref(type0[r]);
     if (!fonts.empty())
         resources += "/Font<<" + fonts + ">>";
 }

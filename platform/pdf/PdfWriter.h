@@ -7,7 +7,9 @@
 // Page coordinates are points from the top-left corner of the page, y down.
 // Text is drawn by glyph id; the advance of each glyph is the font's own
 // width, so a run's glyphs land one advance apart with no positions of
-// their own.
+// their own. The content shows each glyph as one byte: every 256 glyphs of
+// a font that the job uses are a font resource of their own, and a run
+// moves from one to the next where its glyphs do.
 //
 // A failed write into the sink makes the writer fail for good: every later
 // call does nothing and End returns FALSE. The last error tells why: the
@@ -119,6 +121,9 @@ private:
     BOOL Deflate(const void* pData, size_t nBytes, int nFlush);
     void Flush();
     void WriteFonts(std::string& resources);
+    // The font resource of a block of a font's glyph numbers, made when the
+    // block is first needed.
+    int FontResource(int nFont, UINT nBlock);
     // The writer fails for good; strReason, when given, is the last error's text.
     void Fail(const std::string& strReason);
 
@@ -144,13 +149,17 @@ private:
     std::vector<PageBody> m_copied;       // the first copy's pages, with copies
 
     std::vector<std::unique_ptr<CPdfFont>> m_fonts;
+    // Per font, its resources (0 for /F1 and on), one per block of
+    // PDF_CODES_PER_FONT glyph numbers; and how many there are in all.
+    std::vector<std::vector<int>> m_fontResources;
+    int m_nFontResources = 0;
     std::vector<int> m_images; // object numbers
 
     // The page's graphics state as written so far.
     double m_cxPage = 0;
     double m_cyPage = 0;
     COLORREF m_crFill = 0;
-    int m_nCurFont = -1;
+    int m_nCurFont = -1; // the font resource
     double m_curSize = 0;
     double m_curScale = 100;
 };

@@ -3,13 +3,16 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -199,7 +202,7 @@ TEST_F(PdfWriterTest, DocumentWithEveryFeatureIsValidAndReadsBack)
     int nFonts = 0;
     std::istringstream lines(fonts.strOutput);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("Identity-H") == std::string::npos)
+        if (line.find("Custom") == std::string::npos) // the one-byte codes' own CMap
             continue;
         ++nFonts;
         EXPECT_NE(line.find("CID TrueType"), std::string::npos) << line;
@@ -546,6 +549,210 @@ TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
     EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), std::to_string(kPages));
     EXPECT_NE(RunTool("pdftotext -f " + std::to_string(kPages) + " " + Quoted(pdf) + " -").strOutput.find("pagina 5000"),
               std::string::npos);
+}
+
+// The characters DejaVu Sans Mono draws, each its own glyph, that pdftotext
+// gives back as they are: letters, digits, punctuation, box drawing, Greek
+// and Cyrillic (no blank, no accent that would join its neighbour, nothing
+// its bounding-box output escapes).
+std::u32string DistinctCharacters(size_t nCount)
+{
+    std::u32string chars;
+    for (char32_t ch = U'!'; ch <= U'}'; ++ch)
+        if (std::u32string_view(U"\"&'<>^`").find(ch) == std::u32string_view::npos)
+            chars += ch;
+    for (char32_t ch = U'\u00C0'; ch <= U'\u00FF'; ++ch)
+        chars += ch;
+    for (char32_t ch = U'\u2500'; ch <= U'\u257F'; ++ch)
+        chars += ch;
+    for (char32_t ch = U'\u0391'; ch <= U'\u03A9'; ++ch)
+        if (ch != U'\u03A2')
+            chars += ch;
+    for (char32_t ch = U'\u0410'; ch <= U'\u044F'; ++ch)
+        chars += ch;
+    return chars.substr(0, nCount);
+}
+
+std::string Utf8(char32_t ch)
+{
+    std::string s;
+    if (ch < 0x80) {
+        s += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        s += static_cast<char>(0xC0 | (ch >> 6));
+        s += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (ch >> 12));
+        s += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return s;
+}
+
+// Lines of characters three cells apart (a blank glyph between), each line
+// one run of one font, one cell of the grid per advance.
+struct GridText {
+    std::u32string chars;
+    size_t nPerLine = 16;
+    double x = 20.25, top = 40, lineHeight = 14, cell = 72.0 / 10, size = 12;
+
+    double Baseline(size_t nLine) const { return top + lineHeight * static_cast<double>(nLine); }
+
+    void Show(CPdfWriter& writer, int nFont, size_t nFrom, size_t nTo) const
+    {
+        const double advance = writer.GlyphAdvance(nFont, writer.GlyphIndex(nFont, U'M')) / 1000 * size;
+        for (size_t nLine = nFrom / nPerLine; nLine * nPerLine < nTo; ++nLine) {
+            std::u32string text;
+            for (size_t i = std::max(nFrom, nLine * nPerLine); i < std::min(nTo, (nLine + 1) * nPerLine); ++i)
+                text += std::u32string(1, chars[i]) + U"  ";
+            const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+            const double start = x + 3 * cell * static_cast<double>(std::max(nFrom, nLine * nPerLine) % nPerLine);
+            writer.ShowGlyphs(nFont, size, 100 * cell / advance, start, Baseline(nLine), run.data(), run.size(), 0);
+        }
+    }
+
+    // The glyphs the lines use, the blank's among them.
+    std::set<UINT> GlyphSet(const CPdfWriter& writer, int nFont) const
+    {
+        std::set<UINT> glyphs{writer.GlyphIndex(nFont, U' ')};
+        for (char32_t ch : chars)
+            glyphs.insert(writer.GlyphIndex(nFont, ch));
+        return glyphs;
+    }
+
+    // Every character comes back as a word of its own, in its cell (taken
+    // line by line: pdftotext may read the grid's columns as blocks).
+    void ExpectReadBack(std::vector<PdfWord> words) const
+    {
+        std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+            return std::lround(a.yMin * 10) != std::lround(b.yMin * 10) ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        ASSERT_EQ(words.size(), chars.size());
+        for (size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(words[i].text, Utf8(chars[i])) << i;
+            EXPECT_NEAR(words[i].xMin, x + 3 * cell * static_cast<double>(i % nPerLine), 0.05) << i;
+            EXPECT_NEAR(words[i].xMax - words[i].xMin, cell, 0.05) << i;
+            EXPECT_LT(words[i].yMin, Baseline(i / nPerLine)) << i;
+            EXPECT_GT(words[i].yMax, Baseline(i / nPerLine)) << i;
+        }
+    }
+};
+
+// The lines of pdffonts that name a font: all but the two of its heading.
+std::vector<std::string> FontLines(const std::string& report)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '-' && line.rfind("name", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+// The first page's contents as written, uncompressed.
+std::string FirstContents(const std::string& pdf)
+{
+    const std::string plain = pdf + ".plain";
+    if (RunTool("qpdf --stream-data=uncompress --object-streams=disable " + Quoted(pdf) + " " + Quoted(plain)).nStatus != 0)
+        return {};
+    std::ifstream in(plain, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t text = body.find(" Tj ET");
+    if (text == std::string::npos)
+        return {};
+    const size_t start = body.rfind("stream\n", text), end = body.find("endstream", text);
+    return start == std::string::npos || end == std::string::npos ? std::string() : body.substr(start, end - start);
+}
+
+TEST_F(PdfWriterTest, EveryOneByteCodeReadsBackInItsCell)
+{
+    // 255 characters and the blank: the 256 glyphs take every code of one
+    // font resource, the parentheses, backslash, carriage return, line feed
+    // and NUL among them.
+    GridText grid;
+    grid.chars = DistinctCharacters(255);
+    ASSERT_EQ(grid.chars.size(), 255u);
+    StringSink sink;
+    CPdfWriter writer(sink);
+    writer.Begin({"codes"});
+    const int nFont = writer.AddFont(strMono, 0);
+    ASSERT_GE(nFont, 0);
+    const std::set<UINT> glyphs = grid.GlyphSet(writer, nFont);
+    ASSERT_EQ(glyphs.size(), 256u);
+    ASSERT_EQ(glyphs.count(0), 0u);
+    writer.BeginPage(kA4Width, kA4Height);
+    grid.Show(writer, nFont, 0, grid.chars.size());
+    writer.EndPage();
+    ASSERT_TRUE(writer.End());
+    const std::string pdf = Save("codes.pdf", sink.data);
+
+    const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
+    EXPECT_EQ(check.nStatus, 0) << check.strOutput;
+    const std::vector<std::string> fonts = FontLines(RunTool("pdffonts " + Quoted(pdf)).strOutput);
+    ASSERT_EQ(fonts.size(), 1u);
+    EXPECT_NE(fonts[0].find("+DejaVuSansMono "), std::string::npos) << fonts[0];
+    EXPECT_NE(fonts[0].find("yes yes yes"), std::string::npos) << fonts[0];
+    // The codes that a string must escape are there, escaped.
+    const std::string contents = FirstContents(pdf);
+    for (const char* escape : {"\\(", "\\)", "\\\\", "\\r"})
+        EXPECT_NE(contents.find(escape), std::string::npos) << escape << "\n" << contents;
+    grid.ExpectReadBack(PdfWords(pdf));
+}
+
+TEST_F(PdfWriterTest, GlyphsPastTheFirst256GoOnInAFurtherFont)
+{
+    // 300 characters of one face and the blank, the first 250 before a bold
+    // word: the run that crosses into the second block of codes changes font
+    // in its middle and keeps its grid.
+    GridText grid;
+    grid.chars = DistinctCharacters(300);
+    ASSERT_EQ(grid.chars.size(), 300u);
+    StringSink sink;
+    CPdfWriter writer(sink);
+    writer.Begin({"blocks"});
+    const int nMono = writer.AddFont(strMono, 0);
+    const int nBold = writer.AddFont(strBold, 0);
+    const std::set<UINT> glyphs = grid.GlyphSet(writer, nMono);
+    ASSERT_EQ(glyphs.size(), 301u);
+    ASSERT_EQ(glyphs.count(0), 0u);
+    writer.BeginPage(kA4Width, kA4Height);
+    grid.Show(writer, nMono, 0, 250);
+    const std::vector<PDFGLYPH> bold = Glyphs(writer, nBold, U"TOTALE");
+    writer.ShowGlyphs(nBold, 12, 100, 20, 800, bold.data(), bold.size(), 0);
+    grid.Show(writer, nMono, 250, 300);
+    writer.EndPage();
+    // A later page uses glyphs of both blocks again.
+    writer.BeginPage(kA4Width, kA4Height);
+    grid.Show(writer, nMono, 0, 300);
+    writer.EndPage();
+    ASSERT_TRUE(writer.End());
+    const std::string pdf = Save("blocks.pdf", sink.data);
+
+    const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
+    EXPECT_EQ(check.nStatus, 0) << check.strOutput;
+    // Two fonts for the one face (one subset, the same name), one for bold.
+    const std::vector<std::string> fonts = FontLines(RunTool("pdffonts " + Quoted(pdf)).strOutput);
+    ASSERT_EQ(fonts.size(), 3u);
+    int nMonoFonts = 0;
+    std::string strSubset;
+    for (const std::string& line : fonts) {
+        EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;
+        if (line.find("+DejaVuSansMono ") == std::string::npos)
+            continue;
+        ++nMonoFonts;
+        if (strSubset.empty())
+            strSubset = line.substr(0, line.find(' '));
+        EXPECT_EQ(line.substr(0, line.find(' ')), strSubset);
+    }
+    EXPECT_EQ(nMonoFonts, 2);
+
+    std::vector<PdfWord> first = PdfWords(pdf, "-f 1 -l 1");
+    ASSERT_FALSE(first.empty());
+    const auto boldWord = std::find_if(first.begin(), first.end(), [](const PdfWord& w) { return w.text == "TOTALE"; });
+    ASSERT_NE(boldWord, first.end());
+    first.erase(boldWord);
+    grid.ExpectReadBack(first);
+    grid.ExpectReadBack(PdfWords(pdf, "-f 2 -l 2"));
 }
 
 // Copies made in the document: each further copy repeats the pages in
