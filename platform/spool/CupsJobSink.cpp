@@ -134,6 +134,8 @@ private:
     BOOL Closed() const;
     void Cancel();
     std::string SendFailure() const { return "The job could not be sent to the printer \"" + m_strPrinter + "\": "; }
+    // The server went away while the job was being sent.
+    BOOL ConnectionLost();
 
     std::string m_strPrinter; // as the job names it, for messages
     HttpPtr m_http;
@@ -185,13 +187,8 @@ BOOL CCupsJobSink::Write(const void* pData, size_t nBytes)
     if (nBytes == 0)
         return TRUE;
     const http_status_t status = cupsWriteRequestData(m_http.get(), static_cast<const char*>(pData), nBytes);
-    if (status == HTTP_STATUS_ERROR) {
-        // The connection itself failed (the server went away): CUPS keeps no
-        // word for that, the connection's error says it.
-        const int nError = httpError(m_http.get());
-        return Fail(SendFailure(), "the connection to the print server was lost" +
-                                       (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")." : "."));
-    }
+    if (status == HTTP_STATUS_ERROR)
+        return ConnectionLost();
     if (status != HTTP_STATUS_CONTINUE) {
         // The server answered before the document ended: its answer says why.
         if (status < HTTP_STATUS_BAD_REQUEST)
@@ -205,11 +202,24 @@ BOOL CCupsJobSink::Finish()
 {
     if (m_state != State::Sending)
         return Closed();
-    if (cupsFinishDestDocument(m_http.get(), m_dest.get(), m_info.get()) > IPP_STATUS_OK_CONFLICTING)
+    if (cupsFinishDestDocument(m_http.get(), m_dest.get(), m_info.get()) > IPP_STATUS_OK_CONFLICTING) {
+        // The whole document may have gone before the server went away: the
+        // answer it never gave is the same lost connection.
+        if (httpError(m_http.get()) != 0 || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+            return ConnectionLost();
         return Fail(SendFailure());
+    }
     m_state = State::Queued;
     m_http.reset();
     return TRUE;
+}
+
+BOOL CCupsJobSink::ConnectionLost()
+{
+    // CUPS keeps no word for a connection that failed: its error says it.
+    const int nError = httpError(m_http.get());
+    return Fail(SendFailure(), "the connection to the print server was lost" +
+                                   (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")." : "."));
 }
 
 void CCupsJobSink::Abort()
