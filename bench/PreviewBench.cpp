@@ -1,6 +1,8 @@
 // How fast the print preview answers its user on a long report: the time
 // from start to the first page painted, a step to the next page, and a jump
-// to the last page (which the preview must find by reading the text).
+// to the last page (which the preview must find by reading the text), back
+// to the first, a page chosen directly in the middle, and End again after a
+// step from the first page.
 //   lumo_preview_bench REPORT [STEPS]
 #include <QElapsedTimer>
 #include <algorithm>
@@ -19,7 +21,7 @@ int main(int argc, char** argv)
     const int nSteps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     QElapsedTimer clock;
     clock.start();
-    double firstMs = 0, stepMaxMs = 0, stepSumMs = 0, lastMs = 0, backMs = 0, homeMs = 0;
+    double firstMs = 0, stepMaxMs = 0, stepSumMs = 0, lastMs = 0, backMs = 0, homeMs = 0, middleMs = 0, againMs = 0;
     UINT nLast = 0;
     const int status = RunLumo({argv[1]}, [&] {
         // The first page was painted before the program waited for its user.
@@ -48,6 +50,14 @@ int main(int argc, char** argv)
         jump.restart();
         pPreview->OnFirstPage();
         homeMs = jump.nsecsElapsed() / 1e6;
+        jump.restart();
+        pPreview->SetCurrentPage(nLast / 2);
+        middleMs = jump.nsecsElapsed() / 1e6;
+        pPreview->OnFirstPage();
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_NEXT, CN_MENU));
+        jump.restart();
+        pPreview->OnLastPage();
+        againMs = jump.nsecsElapsed() / 1e6;
         PostQuitMessage(0);
     });
     std::printf("first page painted after start: %8.1f ms\n", firstMs);
@@ -55,5 +65,7 @@ int main(int argc, char** argv)
     std::printf("jump to the last page (%u):   %8.1f ms\n", nLast, lastMs);
     std::printf("previous page from the last:     %8.1f ms\n", backMs);
     std::printf("back to the first page:          %8.1f ms\n", homeMs);
+    std::printf("page %-6u chosen directly:      %8.1f ms\n", nLast / 2, middleMs);
+    std::printf("End again, after Home and Next:  %8.1f ms\n", againMs);
     return status;
 }

@@ -149,8 +149,10 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     LONG nStart = m_nPagePos;
     LONG n = 0;
     if (bForward) {
-        if (m_nPage == 0)
+        if (m_nPage == 0) {
             m_textCache.Forget();
+            m_pageStarts.clear();
+        }
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
             return FALSE;
@@ -241,8 +243,10 @@ BOOL CCartaView::ReadPage(BOOL bForward)
 
     if (bForward) {
         ++m_nPage;
+        // The starts of the pages after it, read in this pass, stay known.
         if (m_nPage >= 1) {
-            m_pageStarts.resize(m_nPage, -1);
+            if (m_pageStarts.size() < m_nPage)
+                m_pageStarts.resize(m_nPage, -1);
             m_pageStarts[m_nPage - 1] = nStart;
         }
         NotePage();

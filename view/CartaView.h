@@ -50,6 +50,10 @@ public:
 
     // Page reader and overstrike merge.
     BOOL ReadPage(BOOL bForward);
+    // Reads page nPage, from its remembered start where there is one, else
+    // stepping page by page; FALSE when it was read forward and no page
+    // follows it, as ReadPage says.
+    BOOL GoToPage(UINT nPage);
     void MergeOverstrike(CString& strBase, CString& strOver);
     // Where line i of the page held has its layer separator; -1 for a plain line.
     int GetLayerSeparator(int nLine) const;
@@ -170,6 +174,7 @@ private:
     BOOL FitPrinterSheet(HDC hPrinter);
 
     LONG FindBackwardStart();
+    UINT KnownPagesUpTo(UINT nPage) const;
     void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
     void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
     void AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset);
@@ -177,7 +182,8 @@ private:
 
     // For each stored line, the position of its layer separator or -1.
     int m_nLayerSep[MAX_LINES];
-    // Where each page read forward began, by page number - 1.
+    // Where each page read forward since the reader started afresh began,
+    // by page number - 1.
     std::vector<LONG> m_pageStarts;
     // The page held ended at a SUB: the text has no later page.
     BOOL m_bTextEnded;

@@ -72,14 +72,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 
     // Bring the reader to the page asked for, from wherever it stands.
     const UINT nPage = pInfo->m_nCurPage;
-    BOOL bMore = TRUE;
-    if (nPage < m_nPage) {
-        while (m_nPage != nPage)
-            ReadPage(FALSE);
-    } else {
-        while (bMore && nPage > m_nPage)
-            bMore = ReadPage(TRUE);
-    }
+    const BOOL bMore = GoToPage(nPage);
 
     // A text cut short while it prints (truncated, rewritten) no longer holds
     // the job that began: the job is abandoned, never ended early as if whole.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "../framework/CFrameWnd.h"
@@ -472,17 +473,29 @@ UINT CPreviewView::FindLastPage()
         m_pPrintView->OnPrint(&dc, &info);
         return info.m_bContinuePrinting;
     };
-    // From the page before, so that every page asked for is read afresh and
-    // says truly whether more text follows.
-    UINT nPage = m_nCurrentPage;
-    if (nPage > 1)
+    // A page asked for after the one before it is read afresh and says
+    // truly whether more text follows: false from the last page on.
+    auto bFollowed = [&](UINT nPage) {
         request(nPage - 1);
-    // The text ends, so this does too: past 65,535 pages if it has them.
-    while (request(nPage))
-        ++nPage;
+        return request(nPage);
+    };
+    // Pages up to nBelow are followed by more, nAbove is the last or past it.
+    // Each step asks for a page: the reader goes there in one request, read
+    // through once and then from the starts it remembers, so that only a
+    // few dozen pages are painted; past 65,535 pages if the text has them.
+    UINT nBelow = std::max(m_nCurrentPage, 2u) - 1;
+    UINT nAbove = nBelow + 1;
+    for (UINT nStep = 1; bFollowed(nAbove); nStep = std::min(nStep * 2, 1u << 30)) {
+        nBelow = nAbove;
+        nAbove += std::min(nStep, UINT_MAX - nAbove);
+    }
+    while (nAbove - nBelow > 1) {
+        const UINT nMiddle = nBelow + (nAbove - nBelow) / 2;
+        (bFollowed(nMiddle) ? nBelow : nAbove) = nMiddle;
+    }
     dc.ReleaseAttribDC();
-    m_nEndPage = nPage;
-    return nPage;
+    m_nEndPage = nAbove;
+    return nAbove;
 }
 
 void CPreviewView::UpdatePageDescription()

@@ -10,8 +10,13 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppRun.h"
 #include "TestSupport.h"
@@ -108,6 +113,73 @@ TEST_F(PreviewPagesTest, EndReachesPageSeventyThousand)
             PostQuitMessage(0);
         },
         300000);
+    EXPECT_EQ(status, 0);
+}
+
+// The lines of the page the print view holds, each with its layer separator.
+std::pair<UINT, std::vector<std::string>> HeldPage()
+{
+    CCartaView* pView = PrintView();
+    std::vector<std::string> lines;
+    for (int i = 0; i < pView->m_nLines; ++i)
+        lines.push_back(pView->m_lines[i].str() + "|" + std::to_string(pView->GetLayerSeparator(i)));
+    return {pView->m_nPage, lines};
+}
+
+// End from a page short of the end, Home and pages chosen in any order show
+// what stepping through the pages one by one showed.
+TEST_F(PreviewPagesTest, PagesChosenDirectlyShowWhatSteppingShowed)
+{
+    std::string text = "\xEF\xBB\xBFTITOLO\rTITOLO\r\n_____\rSOMMA\r\nA" + std::string(1, '\0') + "B citt\xC3\xA0\r\n\f\f";
+    for (int n = 1; n <= 400; ++n)
+        text += "RIGA " + std::to_string(n) + (n % 90 == 0 ? "\r\n\f" : "\r\n");
+    for (int n = 1; n <= 40; ++n)
+        text += "P" + std::to_string(n) + "\rP\r\n\f";
+    const std::string path = dir.Write("misto.txt", text);
+    const std::vector<std::string> args = {path, "1", "P", "couriernew", "n", "n", "10"};
+
+    std::map<UINT, std::vector<std::string>> stepped;
+    int status = RunLumo(args, [&] {
+        Settle();
+        for (UINT page = 1; stepped.size() < 1000; ++page) {
+            Preview()->SetCurrentPage(page);
+            const auto [nHeld, lines] = HeldPage();
+            if (stepped.count(nHeld))
+                break;
+            stepped[nHeld] = lines;
+        }
+        PostQuitMessage(0);
+    });
+    ASSERT_EQ(status, 0);
+    const UINT nLast = stepped.rbegin()->first;
+    ASSERT_GE(nLast, 45u);
+
+    status = RunLumo(args, [&] {
+        Settle();
+        CPreviewView* pPreview = Preview();
+        pPreview->SetCurrentPage(3);
+        pPreview->OnLastPage();
+        EXPECT_EQ(pPreview->GetKnownLastPage(), nLast);
+        EXPECT_EQ(HeldPage().first, nLast);
+        EXPECT_EQ(HeldPage().second, stepped[nLast]);
+        pPreview->OnFirstPage();
+        EXPECT_EQ(pPreview->GetCurrentPage(), 1u);
+        std::vector<UINT> order;
+        for (UINT n = 1; n <= nLast; ++n)
+            order.push_back(n);
+        std::shuffle(order.begin(), order.end(), std::mt19937(18));
+        for (UINT page : order) {
+            pPreview->SetCurrentPage(page);
+            const auto held = HeldPage();
+            ASSERT_TRUE(stepped.count(held.first)) << "page " << page;
+            EXPECT_EQ(held.second, stepped[held.first]) << "page " << held.first;
+        }
+        pPreview->OnLastPage();
+        EXPECT_EQ(pPreview->GetKnownLastPage(), nLast);
+        EXPECT_EQ(HeldPage().first, nLast);
+        EXPECT_EQ(HeldPage().second, stepped[nLast]);
+        PostQuitMessage(0);
+    });
     EXPECT_EQ(status, 0);
 }
 
