@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../framework/DisplayPlatforms.h"
+#include "../framework/WindowSystem.h"
 #include "../spool/FilterMode.h"
 #include "../system/QuitRequest.h"
 #include "../system/ServerLines.h"
@@ -93,8 +94,7 @@ void AfxEnsureQtApplication()
 bool AfxHasDisplay()
 {
     if (!QCoreApplication::instance()) {
-        const std::vector<std::string> names = AfxDisplayPlatformNames(AfxDisplayPlatformsToTry());
-        if (names.empty() || AfxIsHeadlessPlatform(names.front()))
+        if (!AfxMayHaveDisplay())
             return false;
         AfxEnsureQtApplication();
     }
