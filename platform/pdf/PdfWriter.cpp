@@ -1,7 +1,5 @@
 #include "PdfWriter.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "PdfFont.h"
+#include "../system/Processors.h"
 #include "../system/SystemError.h"
 
 namespace {
@@ -26,7 +25,7 @@ constexpr int kInfo = 4;
 // and a sixth smaller; level 6 is nearly three times slower for another
 // sixth. Fonts and images are written once and get the usual level.
 constexpr int kPageLevel = 3;
-constexpr int kOnceLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kOnceLevel = 6;
 
 // Output is handed to the sink in pieces of about this size, and at the end
 // of every page; a buffer that a big image grew past kKeepCapacity is given
@@ -143,20 +142,18 @@ std::string DateString(time_t t)
     return buf;
 }
 
-// Why zlib failed, in its own words when it has them.
-std::string CompressionFailure(const z_stream& z)
-{
-    return std::string("compression failed") + (z.msg ? std::string(": ") + z.msg : std::string());
-}
-
 } // namespace
 
-CPdfWriter::CPdfWriter(CJobSink& sink) : m_sink(sink) {}
-
-CPdfWriter::~CPdfWriter()
+CPdfWriter::CPdfWriter(CJobSink& sink, int nThreads)
+    : m_sink(sink), m_nThreads(nThreads > 0 ? nThreads : AfxProcessorsAvailable())
 {
-    if (m_pZ)
-        deflateEnd(m_pZ.get());
+}
+
+CPdfWriter::~CPdfWriter() = default;
+
+size_t CPdfWriter::BufferedBytes() const
+{
+    return m_content.Size() + m_out.Size() + (m_pPages ? m_pPages->HeldBytes() : 0);
 }
 
 void CPdfWriter::Fail(const std::string& strReason)
@@ -200,30 +197,6 @@ void CPdfWriter::Flush()
         m_out.Release();
 }
 
-BOOL CPdfWriter::Deflate(const void* pData, size_t nBytes, int nFlush)
-{
-    z_stream& z = *m_pZ;
-    const Bytef* pIn = static_cast<const Bytef*>(pData);
-    do {
-        const uInt nChunk = static_cast<uInt>(nBytes < (1u << 30) ? nBytes : (1u << 30));
-        z.next_in = const_cast<Bytef*>(pIn);
-        z.avail_in = nChunk;
-        pIn += nChunk;
-        nBytes -= nChunk;
-        const int nFlushNow = nBytes ? Z_NO_FLUSH : nFlush;
-        do {
-            const size_t nRoom = deflateBound(&z, z.avail_in) + 64;
-            char* pOut = m_out.Reserve(nRoom);
-            z.next_out = reinterpret_cast<Bytef*>(pOut);
-            z.avail_out = static_cast<uInt>(nRoom);
-            if (deflate(&z, nFlushNow) == Z_STREAM_ERROR)
-                return FALSE;
-            m_out.Commit(pOut + (nRoom - z.avail_out));
-        } while (z.avail_out == 0);
-    } while (nBytes);
-    return TRUE;
-}
-
 void CPdfWriter::WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel)
 {
     WriteRows(nObject, dict, static_cast<const BYTE*>(pData), nBytes, 1, nBytes, nLevel);
@@ -234,16 +207,9 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
 {
     if (m_bFailed)
         return;
-    if (deflateReset(m_pZ.get()) != Z_OK) {
-        Fail(CompressionFailure(*m_pZ));
+    if (!m_pDeflater->Reset(nLevel)) {
+        Fail(m_pDeflater->Failure());
         return;
-    }
-    if (nLevel != m_nZLevel) {
-        if (deflateParams(m_pZ.get(), nLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-            Fail(CompressionFailure(*m_pZ));
-            return;
-        }
-        m_nZLevel = nLevel;
     }
     BeginObject(nObject);
     m_out.Append("<<");
@@ -254,13 +220,13 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
     m_out.Append("          >>\nstream\n");
     const size_t nStart = m_out.Size();
     for (size_t row = 0; row < nRows; ++row) {
-        if (!Deflate(pRows + row * nStride, nRowBytes, row + 1 == nRows ? Z_FINISH : Z_NO_FLUSH)) {
-            Fail(CompressionFailure(*m_pZ));
+        if (!m_pDeflater->Deflate(pRows + row * nStride, nRowBytes, row + 1 == nRows, m_out)) {
+            Fail(m_pDeflater->Failure());
             return;
         }
     }
-    if (nRows == 0 && !Deflate(nullptr, 0, Z_FINISH)) {
-        Fail(CompressionFailure(*m_pZ));
+    if (nRows == 0 && !m_pDeflater->Deflate(nullptr, 0, TRUE, m_out)) {
+        Fail(m_pDeflater->Failure());
         return;
     }
     const size_t nLength = m_out.Size() - nStart;
@@ -277,14 +243,12 @@ BOOL CPdfWriter::Begin(const PDFINFO& info)
     if (m_bBegun || m_bFailed)
         return FALSE;
     m_bBegun = TRUE;
-    m_pZ = std::make_unique<z_stream>();
-    if (deflateInit(m_pZ.get(), kOnceLevel) != Z_OK) {
-        const std::string strReason = CompressionFailure(*m_pZ);
-        m_pZ.reset();
-        Fail(strReason);
+    m_pDeflater = std::make_unique<CPdfDeflater>(kOnceLevel);
+    if (!m_pDeflater->Ready()) {
+        Fail(m_pDeflater->Failure());
         return FALSE;
     }
-    m_nZLevel = kOnceLevel;
+    m_pPages = std::make_unique<CPdfPageCompressor>(kPageLevel, m_nThreads > 1);
     m_offsets.assign(kInfo + 1, 0);
 
     // A comment of high bytes marks the file as binary for transfer programs.
@@ -369,6 +333,7 @@ int CPdfWriter::AddImage(const PDFIMAGE& image)
     default:
         return -1;
     }
+    WritePendingPage();
     const int nObject = NewObject();
     WriteRows(nObject, dict, image.pRows, nRowBytes, static_cast<size_t>(image.nHeight), image.nStride, kOnceLevel);
     Flush();
@@ -509,17 +474,37 @@ BOOL CPdfWriter::EndPage()
     if (!m_bInPage || m_bFailed)
         return FALSE;
     m_bInPage = FALSE;
-    const int nContent = NewObject();
-    const int nPage = NewObject();
-    WriteStream(nContent, {}, m_content.Data(), m_content.Size(), kPageLevel);
-    m_content.Clear();
+    WritePendingPage();
     if (m_bFailed)
         return FALSE;
-    WritePage(nPage, {nContent, m_cxPage, m_cyPage});
+    const int nContent = NewObject();
+    m_nPendingPage = NewObject();
+    m_pending = {nContent, m_cxPage, m_cyPage};
+    m_pPages->Submit(m_content);
     if (m_nCopies > 1)
-        m_copied.push_back({nContent, m_cxPage, m_cyPage});
+        m_copied.push_back(m_pending);
     Flush();
     return !m_bFailed;
+}
+
+void CPdfWriter::WritePendingPage()
+{
+    if (!m_nPendingPage || m_bFailed)
+        return;
+    const int nPage = m_nPendingPage;
+    m_nPendingPage = 0;
+    const CPdfBuffer* pCompressed = m_pPages->Take();
+    if (!pCompressed) {
+        Fail(m_pPages->Failure());
+        return;
+    }
+    BeginObject(m_pending.nContent);
+    m_out.Append("<</Filter/FlateDecode/Length ");
+    m_out.AppendInt(static_cast<long long>(pCompressed->Size()));
+    m_out.Append(">>\nstream\n");
+    m_out.Append(pCompressed->Data(), pCompressed->Size());
+    m_out.Append("\nendstream\nendobj\n");
+    WritePage(nPage, m_pending);
 }
 
 void CPdfWriter::WritePage(int nPage, const PageBody& body)
@@ -539,7 +524,7 @@ void CPdfWriter::WritePage(int nPage, const PageBody& body)
 
 void CPdfWriter::SetCopies(int nCopies)
 {
-    if (m_pages.empty() && !m_bInPage)
+    if (m_pages.empty() && !m_nPendingPage && !m_bInPage)
         m_nCopies = nCopies < 1 ? 1 : nCopies;
 }
 
@@ -617,6 +602,10 @@ BOOL CPdfWriter::End()
     if (m_bInPage && !EndPage())
         return FALSE;
     m_bEnded = TRUE;
+    WritePendingPage();
+    Flush();
+    if (m_bFailed)
+        return FALSE;
 
     std::string resources = "<<";
     WriteFonts(resources);
@@ -684,9 +673,7 @@ BOOL CPdfWriter::End()
     m_out.AppendInt(static_cast<long long>(nXref));
     m_out.Append("\n%%EOF\n");
     Flush();
-    if (m_pZ) {
-        deflateEnd(m_pZ.get());
-        m_pZ.reset();
-    }
+    m_pPages.reset();
+    m_pDeflater.reset();
     return !m_bFailed;
 }

@@ -4,6 +4,10 @@
 // cross-reference table come at the end. What stays in memory is a few
 // numbers per page, the fonts' used-glyph sets and one page being drawn.
 //
+// A page's content is compressed while the next page is drawn, on a second
+// processor when the process may use one; the file's bytes are the same
+// either way.
+//
 // Page coordinates are points from the top-left corner of the page, y down.
 // Text is drawn by glyph id; the advance of each glyph is the font's own
 // width, so a run's glyphs land one advance apart with no positions of
@@ -27,6 +31,8 @@
 #include "../drawing/DeviceContext.h"
 #include "../spool/JobSink.h"
 #include "PdfBuffer.h"
+#include "PdfDeflate.h"
+#include "PdfPageCompressor.h"
 #include "../system/Types.h"
 
 class CPdfFont;
@@ -59,7 +65,9 @@ struct PDFGLYPH {
 
 class CPdfWriter {
 public:
-    explicit CPdfWriter(CJobSink& sink);
+    // nThreads: 1 compresses on the caller's thread, 2 on a thread of its
+    // own; 0 chooses by the processors the process may use.
+    explicit CPdfWriter(CJobSink& sink, int nThreads = 0);
     ~CPdfWriter();
     CPdfWriter(const CPdfWriter&) = delete;
     CPdfWriter& operator=(const CPdfWriter&) = delete;
@@ -98,9 +106,9 @@ public:
     BOOL End();
 
     BOOL Failed() const { return m_bFailed; }
-    // Bytes held that are not yet in the sink: the page being drawn and
-    // output not yet handed over. 0 between pages.
-    size_t BufferedBytes() const { return m_content.Size() + m_out.Size(); }
+    // Bytes held that are not yet in the sink: the page being drawn, the
+    // page before it while it is compressed, and output not yet handed over.
+    size_t BufferedBytes() const;
 
 private:
     // What a page object needs: its contents and its size.
@@ -110,6 +118,9 @@ private:
         double cy;
     };
     void WritePage(int nPage, const PageBody& body);
+    // Writes the page whose content is being compressed, if any: its
+    // content stream and its page object go before any later object.
+    void WritePendingPage();
     int NewObject();
     void BeginObject(int nObject);
     // A stream object: extra entries of its dictionary, then the data,
@@ -118,7 +129,6 @@ private:
     // The same for rows of nRowBytes, nStride apart.
     void WriteRows(int nObject, std::string_view dict, const BYTE* pRows, size_t nRowBytes, size_t nRows,
                    size_t nStride, int nLevel);
-    BOOL Deflate(const void* pData, size_t nBytes, int nFlush);
     void Flush();
     void WriteFonts(std::string& resources);
     // The font resource of a block of a font's glyph numbers, made when the
@@ -138,8 +148,11 @@ private:
     BOOL m_bFailed = FALSE;
     BOOL m_bInPage = FALSE;
 
-    std::unique_ptr<struct z_stream_s> m_pZ; // one compressor for the job
-    int m_nZLevel = -1;
+    const int m_nThreads;
+    std::unique_ptr<CPdfDeflater> m_pDeflater;     // fonts and images
+    std::unique_ptr<CPdfPageCompressor> m_pPages;  // page contents
+    int m_nPendingPage = 0;                         // its page object; 0: none
+    PageBody m_pending{};
     CPdfBuffer m_out;      // output not yet given to the sink
     CPdfBuffer m_content;  // the page being drawn
     std::uint64_t m_nWritten = 0; // bytes given to the sink

@@ -451,4 +451,40 @@ TEST_F(ProgramTest, UnregisterHasNothingToRemove)
     EXPECT_NE(result.strError.find("registry"), std::string::npos) << result.strError;
 }
 
+// Pages are compressed on a second processor while the next is drawn: the
+// PDF is the same, byte for byte, as on one processor. A long report with a
+// form, bold, underlines, NULs and UTF-8 box drawing.
+TEST_F(ProgramTest, OneProcessorOrTwoPrintTheSamePdf)
+{
+    if (CommandOutput("nproc") == "1\n")
+        GTEST_SKIP() << "one processor: nothing to compare";
+    std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp", dir.Path() + "/form.bmp");
+    std::string report;
+    for (int page = 1; page <= 300; ++page) {
+        for (int line = 0; line <= page % 66; ++line)
+            report += "RIGA " + std::to_string(page * 100 + line) + std::string(static_cast<size_t>(line), ' ') +
+                      "TOTALE\rTOTALE\r______ \u2502 \u2554\u2550\u2557 " + std::string(1, '\0') + " fine\r\n";
+        report += "\f";
+    }
+    dir.Write("lunga.txt", report);
+    const std::vector<std::string> job{LUMO_PROGRAM, "/p", "lunga.txt", "1", "P", "couriernew", "b", "n", "10", "form.bmp"};
+    std::string pdfs[2]; // on one processor, then on all
+    for (std::string& pdf : pdfs) {
+        std::vector<std::string> argv = job;
+        if (&pdf == &pdfs[0])
+            argv.insert(argv.begin(), {"/usr/bin/taskset", "-c", "0"});
+        const ProgramResult result = RunProgram(argv, dir.Path());
+        ASSERT_EQ(result.nStatus, 0) << result.strError;
+        std::ifstream in(dir.Path() + "/lunga.txt.pdf", std::ios::binary);
+        pdf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // The one thing that may differ: the second the file was made.
+        const size_t date = pdf.find("/CreationDate (D:");
+        ASSERT_NE(date, std::string::npos);
+        pdf.replace(date + 17, 14, 14, '0');
+    }
+    EXPECT_GT(pdfs[0].size(), 10000u);
+    EXPECT_TRUE(pdfs[0] == pdfs[1]);
+    EXPECT_EQ(ReadPdf(dir.Path() + "/lunga.txt.pdf").nPages, 300);
+}
+
 } // namespace

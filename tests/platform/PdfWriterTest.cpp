@@ -129,9 +129,9 @@ protected:
 
     // Every feature the printer uses, on three pages (the last one landscape).
     // Returns FALSE as End does.
-    BOOL WriteDocument(CJobSink& sink, const std::string& title)
+    BOOL WriteDocument(CJobSink& sink, const std::string& title, int nThreads = 0)
     {
-        CPdfWriter writer(sink);
+        CPdfWriter writer(sink, nThreads);
         writer.Begin({title, "Lumo", 1700000000});
         const int nMono = writer.AddFont(strMono, 0);
         const int nBold = writer.AddFont(strBold, 0);
@@ -509,10 +509,10 @@ TEST_F(PdfWriterTest, CallsOutOfOrderDoNothing)
     EXPECT_NE(RunTool("pdftotext " + Quoted(pdf) + " -").strOutput.find("A"), std::string::npos);
 }
 
-TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
+TEST_F(PdfWriterTest, PagesAreWrittenWhenTheNextEnds)
 {
-    // A long job: each page reaches the sink when it ends, and the writer
-    // holds none of it afterwards.
+    // A long job: each page is compressed while the next is drawn and
+    // reaches the sink when that one ends; the writer never holds more.
     constexpr int kPages = 5000;
     StringSink sink;
     CPdfWriter writer(sink);
@@ -536,9 +536,13 @@ TEST_F(PdfWriterTest, PagesAreWrittenWhenTheyEnd)
             writer.ShowGlyphs(nFont, 10, 100, 36, 72 + 12 * line, run.data(), run.size(), 0);
         EXPECT_GT(writer.BufferedBytes(), 0u);
         EXPECT_EQ(sink.data.size(), before);
+        const size_t nDrawn = writer.BufferedBytes();
         ASSERT_TRUE(writer.EndPage());
-        ASSERT_EQ(writer.BufferedBytes(), 0u) << page;
-        ASSERT_GT(sink.data.size(), before) << page;
+        // This page, at most, waits to be compressed and written.
+        ASSERT_LE(writer.BufferedBytes(), nDrawn) << page;
+        if (page > 1) {
+            ASSERT_GT(sink.data.size(), before) << page;
+        }
         nMaxPage = std::max(nMaxPage, sink.data.size() - before);
     }
     ASSERT_TRUE(writer.End());
@@ -795,6 +799,53 @@ TEST_F(PdfWriterTest, CopiesRepeatTheDocumentCollated)
         ++nContents;
     EXPECT_EQ(nContents, 2u);
     EXPECT_EQ(RunTool("qpdf --show-npages " + Quoted(pdf)).strOutput, "6\n");
+}
+
+// A page is compressed on a second thread while the next is drawn: the file
+// must not change by a byte, with pages long and short, forms added between
+// pages, copies, and a failure at every stage of a write.
+TEST_F(PdfWriterTest, OneThreadAndTwoWriteTheSameBytes)
+{
+    auto write = [&](int nThreads, StringSink& sink) {
+        CPdfWriter writer(sink, nThreads);
+        writer.Begin({"fili", "Lumo", 1700000000});
+        writer.SetCopies(2);
+        const int nFont = writer.AddFont(strMono, 0);
+        const Form form;
+        for (int page = 1; page <= 120; ++page) {
+            if (page % 40 == 1)
+                writer.AddImage(form.image);
+            writer.BeginPage(kA4Width, kA4Height);
+            writer.DrawImage(page / 40, 0, 0, 100, 50);
+            // From one line to a full sheet of lines, each its own text.
+            for (int line = 0; line < page % 70; ++line) {
+                std::u32string text = U"riga ";
+                for (char ch : std::to_string(page * 1000 + line))
+                    text += static_cast<char32_t>(ch);
+                const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+                writer.ShowGlyphs(nFont, 10, 100, 36, 72 + 10 * line, run.data(), run.size(), 0);
+            }
+            writer.EndPage();
+        }
+        return writer.End();
+    };
+    StringSink one, two;
+    ASSERT_TRUE(write(1, one));
+    ASSERT_TRUE(write(2, two));
+    EXPECT_TRUE(one.data == two.data);
+    EXPECT_EQ(one.writes, two.writes);
+    const std::string pdf = Save("fili.pdf", two.data);
+    EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
+    EXPECT_EQ(ReportField(RunTool("pdfinfo " + Quoted(pdf)).strOutput, "Pages"), "240");
+
+    StringSink whole;
+    ASSERT_TRUE(WriteDocument(whole, "whole", 2));
+    for (const auto& [start, size] : whole.writes) {
+        StringSink first(start + size / 2), second(start + size / 2);
+        EXPECT_FALSE(WriteDocument(first, "whole", 1));
+        EXPECT_FALSE(WriteDocument(second, "whole", 2));
+        EXPECT_EQ(first.data, second.data) << start;
+    }
 }
 
 } // namespace
