@@ -259,8 +259,11 @@ private:
 
     void Append(const GLYPHRUN& run)
     {
+        const size_t nAt = m_text.glyphs.size();
+        m_text.glyphs.resize(nAt + run.nGlyphs);
+        PDFGLYPH* pTo = m_text.glyphs.data() + nAt;
         for (size_t i = 0; i < run.nGlyphs; ++i)
-            m_text.glyphs.push_back({static_cast<WORD>(run.pGlyphs[i].nGlyph), run.pGlyphs[i].ch});
+            pTo[i] = {static_cast<WORD>(run.pGlyphs[i].nGlyph), run.pGlyphs[i].ch};
         m_text.nextX += run.advance * run.nGlyphs;
     }
 

@@ -416,17 +416,18 @@ void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, doub
     // One string per font resource the glyphs fall in, each going on from
     // where the one before ended: a glyph's width is the same in all.
     const UINT nCount = font.GlyphCount();
-    int nShown = -1; // the resource of the string being written
+    UINT nBlock = ~0u; // the block of glyph numbers of the string being written
     for (size_t i = 0; i < nGlyphs; ++i) {
         UINT nGlyph = pGlyphs[i].nGlyph;
         if (nGlyph >= nCount)
             nGlyph = 0;
         const UINT nNumber = font.Use(nGlyph, pGlyphs[i].chText);
-        const int nResource = FontResource(nFont, nNumber / PDF_CODES_PER_FONT);
-        if (nResource != nShown) {
-            if (nShown >= 0)
+        if (nNumber / PDF_CODES_PER_FONT != nBlock) {
+            if (nBlock != ~0u)
                 p = Copy(p, ") Tj ");
             m_content.Commit(p);
+            nBlock = nNumber / PDF_CODES_PER_FONT;
+            const int nResource = FontResource(nFont, nBlock);
             // Two bytes at most for each glyph left, as escapes have.
             p = m_content.Reserve((nGlyphs - i) * 2 + 2 * PDF_MAX_NUMBER + 64);
             if (nResource != m_nCurFont || sizePt != m_curSize) {
@@ -439,7 +440,6 @@ void CPdfWriter::ShowGlyphs(int nFont, double sizePt, double hScalePercent, doub
                 m_curSize = sizePt;
             }
             *p++ = '(';
-            nShown = nResource;
         }
         p = PdfFormatCode(p, static_cast<BYTE>(nNumber % PDF_CODES_PER_FONT));
     }
