@@ -62,9 +62,11 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
-# The libraries it links, as dpkg-shlibdeps finds them; a monospaced font
-# and the print server are what it is used with.
+# The libraries it links, as dpkg-shlibdeps finds them, and CUPS's, which
+# the programs open when they first need it; a monospaced font and the
+# print server are what it is used with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, cups")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -14,5 +14,7 @@ public:
     const char* Get(const char* pszName) const;
 
 private:
+    void Add(const std::string& strName, const std::string& strValue);
+
     std::vector<std::pair<std::string, std::string>> m_options;
 };

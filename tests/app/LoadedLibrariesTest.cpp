@@ -2,6 +2,8 @@
 // (LD_DEBUG=files): batch jobs and the print server's filter load no window
 // system at all; a run that needs a window or a message box loads the
 // window library from beside the program, every symbol of it resolved.
+// CUPS's library is loaded only by a run that asks the print server
+// something, never by the filter.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +21,7 @@ bool Loaded(const std::string& strLoaderLog, const std::string& strLibrary)
     return strLoaderLog.find("file=" + strLibrary + " [0];  generating link map") != std::string::npos;
 }
 
-TEST(WindowLibraryTest, OnlyRunsThatNeedAWindowOrABoxLoadIt)
+TEST(LoadedLibrariesTest, OnlyRunsThatNeedAWindowOrABoxLoadTheWindowLibrary)
 {
     TempDir dir;
     dir.Write("report.txt", REPORT);
@@ -30,19 +32,25 @@ TEST(WindowLibraryTest, OnlyRunsThatNeedAWindowOrABoxLoadIt)
         std::vector<std::string> env;
         int nStatus;
         bool bWindows;
+        bool bCups; // the default printer is asked of the server
     };
     const std::string filter = "'" + std::string(LUMO_FILTER) + "' 7 user report 1 '' report.txt > out.pdf";
+    const std::string filterWithOptions = "'" + std::string(LUMO_FILTER) +
+                                          "' 7 user report 2 'media=A4 lumo-options=\"1 L\" nocollate' report.txt > out.pdf";
     const Case cases[] = {
-        {"batch job", {LUMO_PROGRAM, "/p", "report.txt"}, {}, 0, false},
-        {"batch job on a desktop", {LUMO_PROGRAM, "/pt", "report.txt", "Lumo PDF"}, {"DISPLAY=:4321"}, 0, false},
-        {"print server's filter", {"/bin/sh", "-c", filter}, {"DISPLAY=:4321"}, 0, false},
+        {"batch job", {LUMO_PROGRAM, "/p", "report.txt"}, {}, 0, false, true},
+        {"batch job on a desktop", {LUMO_PROGRAM, "/pt", "report.txt", "Lumo PDF"}, {"DISPLAY=:4321"}, 0, false, true},
+        {"print server's filter", {"/bin/sh", "-c", filter}, {"DISPLAY=:4321"}, 0, false, false},
+        {"filter with options", {"/bin/sh", "-c", filterWithOptions}, {}, 0, false, false},
         // A message is a box where a display may be: asking loads the library.
-        {"message on a desktop", {LUMO_PROGRAM, "/p", "manca.txt"}, {"DISPLAY=:4321"}, 1, true},
-        {"preview", {LUMO_PROGRAM, "report.txt"}, {}, 1, true},
+        {"message on a desktop", {LUMO_PROGRAM, "/p", "manca.txt"}, {"DISPLAY=:4321"}, 1, true, false},
+        {"preview", {LUMO_PROGRAM, "report.txt"}, {}, 1, true, false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> env(std::begin(noDisplay), std::end(noDisplay));
         env.insert(env.end(), c.env.begin(), c.env.end());
+        // A home of its own: no default printer stored by another test.
+        env.insert(env.end(), {"HOME=" + dir.Path() + "/home", "XDG_CONFIG_HOME=" + dir.Path() + "/home/.config"});
         env.push_back("LD_DEBUG=files");
         const ProgramResult result = RunProgram(c.argv, dir.Path(), env, 60);
         EXPECT_EQ(result.nStatus, c.nStatus) << c.pszWhat << "\n" << result.strError;
@@ -50,18 +58,21 @@ TEST(WindowLibraryTest, OnlyRunsThatNeedAWindowOrABoxLoadIt)
         EXPECT_EQ(Loaded(result.strError, std::string(LUMO_PROGRAM_DIR) + "/lumo-windows.so"), c.bWindows)
             << c.pszWhat;
         EXPECT_EQ(result.strError.find("window library"), std::string::npos) << c.pszWhat << "\n" << result.strError;
+        EXPECT_EQ(result.strError.find("libcups.so.2 [0];  generating link map") != std::string::npos, c.bCups)
+            << c.pszWhat;
     }
 }
 
-// Neither program is linked with Qt: the print server's filter never loads
-// it, and the desktop program only through its window library.
-TEST(WindowLibraryTest, NeitherProgramLinksQt)
+// Neither program is linked with Qt or CUPS: the print server's filter never
+// loads Qt, and the desktop program only through its window library; CUPS's
+// library is opened when a job first speaks to the server.
+TEST(LoadedLibrariesTest, NeitherProgramLinksQtOrCups)
 {
     TempDir dir;
     for (const char* pszProgram : {LUMO_FILTER, LUMO_PROGRAM}) {
         const ProgramResult result = RunProgram({"/bin/sh", "-c", std::string("ldd '") + pszProgram + "' >&2"}, dir.Path());
         EXPECT_EQ(result.nStatus, 0) << result.strError;
-        EXPECT_NE(result.strError.find("libcups"), std::string::npos) << result.strError;
+        EXPECT_EQ(result.strError.find("libcups"), std::string::npos) << pszProgram << "\n" << result.strError;
         EXPECT_EQ(result.strError.find("libQt"), std::string::npos) << pszProgram << "\n" << result.strError;
     }
 }
