@@ -118,12 +118,14 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
                 } else if (ch == BLANK) {
                     ++c;
                 } else {
-                    // The characters up to the next blank, underscore or layer
-                    // in one call: the font's advance is the grid's step.
+                    // The characters up to the next underscore, layer or last
+                    // blank in one call, the blanks between words with them: the
+                    // font's advance is the grid's step, and a blank draws nothing.
                     int nEnd = c + 1;
-                    while (nEnd < nLength && nEnd != nSeparator && strLine[nEnd] != BLANK &&
-                           strLine[nEnd] != UNDERSCORE)
-                        ++nEnd;
+                    for (int nNext = nEnd; nNext < nLength && nNext != nSeparator && strLine[nNext] != UNDERSCORE;
+                         ++nNext)
+                        if (strLine[nNext] != BLANK)
+                            nEnd = nNext + 1;
                     pDC->TextOut((c - nOrigin) * nStep, y, static_cast<LPCSTR>(strLine) + c, nEnd - c);
                     c = nEnd;
                 }
