@@ -45,13 +45,22 @@ inline char* PdfFormatGlyph(char* p, unsigned nGlyph)
 // A one-byte code inside a literal string: as it is, but for the
 // parentheses and the backslash, and a carriage return, which a reader
 // would take for an end of line (a line feed).
+struct PDFCODETABLE {
+    bool bEscape[256];
+    constexpr PDFCODETABLE() : bEscape()
+    {
+        bEscape[static_cast<BYTE>('(')] = bEscape[static_cast<BYTE>(')')] = bEscape[static_cast<BYTE>('\\')] =
+            bEscape[static_cast<BYTE>('\r')] = true;
+    }
+};
+inline constexpr PDFCODETABLE g_pdfCodes;
+
 inline char* PdfFormatCode(char* p, BYTE nCode)
 {
-    if (nCode == '(' || nCode == ')' || nCode == '\\') {
+    if (g_pdfCodes.bEscape[nCode]) [[unlikely]] {
         *p++ = '\\';
-    } else if (nCode == '\r') {
-        *p++ = '\\';
-        nCode = 'r';
+        if (nCode == '\r')
+            nCode = 'r';
     }
     *p++ = static_cast<char>(nCode);
     return p;

@@ -198,6 +198,15 @@ std::string CPdfFont::SubsetName() const
     return tag + "+" + base;
 }
 
+UINT CPdfFont::FirstUse(UINT nGlyph, char32_t ch)
+{
+    const UINT nNumber = static_cast<UINT>(m_order.size());
+    m_number[nGlyph] = nNumber;
+    m_order.push_back(nGlyph);
+    m_text[nGlyph] = ch;
+    return nNumber;
+}
+
 PDFFONTMETRICS CPdfFont::Metrics() const
 {
     PDFFONTMETRICS m;

@@ -55,13 +55,8 @@ public:
     // used is n - 1. The first character seen for a glyph is its text.
     UINT Use(UINT nGlyph, char32_t ch)
     {
-        UINT& nNumber = m_number[nGlyph];
-        if (nNumber == kUnused) {
-            nNumber = static_cast<UINT>(m_order.size());
-            m_order.push_back(nGlyph);
-            m_text[nGlyph] = ch;
-        }
-        return nNumber;
+        const UINT nNumber = m_number[nGlyph];
+        return nNumber != kUnused ? nNumber : FirstUse(nGlyph, ch);
     }
     BOOL AnyUsed() const { return !m_order.empty(); }
 
@@ -94,6 +89,7 @@ private:
     double m_emScale = 1; // 1000 / units per em
     static constexpr UINT kUnused = ~0u;
     BOOL Used(size_t nGlyph) const { return m_number[nGlyph] != kUnused; }
+    UINT FirstUse(UINT nGlyph, char32_t ch);
 
     std::vector<UINT> m_number;    // per glyph id: its number, or kUnused
     std::vector<UINT> m_order;     // the glyph ids used, by number
