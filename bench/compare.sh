@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Lumo's batch printing against its peers, in one run and alternating so
 # that the shared machine's noise falls on all alike: lumo /pt into
-# "Lumo PDF", enscript to PostScript, CUPS's texttopdf to PDF, on the same
-# reports. Prints wall time (best of ROUNDS), peak memory and output bytes
-# side by side, with ratios. Builds Release in build-bench.
+# "Lumo PDF", Lumo's filter lumotopdf as the print server runs it, enscript
+# to PostScript, CUPS's texttopdf to PDF, on the same reports. Prints wall
+# time (best of ROUNDS), peak memory and output bytes side by side, with
+# ratios. Builds Release in build-bench.
 #   bash bench/compare.sh [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROUNDS=${1:-3}
+ROUNDS=${1:-5}
 BUILD=build-bench
 need=()
 for p in enscript cups-filters time; do
@@ -17,8 +18,9 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target lumo >/dev/null
+cmake --build "$BUILD" --target lumo lumotopdf >/dev/null
 LUMO="$PWD/$BUILD/lumo"
+FILTER="$PWD/$BUILD/lumotopdf"
 TEXTTOPDF=/usr/lib/cups/filter/texttopdf
 
 work=$(mktemp -d)
@@ -44,23 +46,28 @@ measure() { # out-file command...
   echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }') $(cat "$work/time") $size"
 }
 run_lumo() { (cd "$work" && rm -f "$1.pdf" && measure "$work/$1.pdf" "$LUMO" /pt "$1" "Lumo PDF" 1 P); }
+run_filter() { measure "$work/stdout" "$FILTER" 1 bench bench 1 "" "$work/$1"; }
 run_enscript() { measure "$work/out.ps" enscript -q -B -p "$work/out.ps" "$work/$1"; }
 run_texttopdf() { measure "$work/stdout" "$TEXTTOPDF" 1 bench bench 1 "" "$work/$1"; }
 
 best() { sort -n -k1,1 | head -1; }
 
-printf '%-14s | %-28s | %-28s | %-28s | %s\n' report "lumo (s, KiB, bytes)" "enscript" "texttopdf" "lumo/texttopdf, lumo/enscript (time), bytes/texttopdf"
+printf '%-14s | %-26s | %-26s | %-26s | %-26s | %s\n' report "lumo (s, KiB, bytes)" "lumotopdf" "enscript" "texttopdf" \
+  "lumo/enscript, lumotopdf/enscript, lumo/texttopdf (time), lumo/texttopdf (bytes)"
 for report in r1.txt r200.txt r2000.txt r20000.txt r2000full.txt; do
-  : > "$work/lumo.runs"; : > "$work/ens.runs"; : > "$work/t2p.runs"
+  : > "$work/lumo.runs"; : > "$work/filter.runs"; : > "$work/ens.runs"; : > "$work/t2p.runs"
   for ((i = 0; i < ROUNDS; i++)); do
     run_lumo "$report" >> "$work/lumo.runs"
+    run_filter "$report" >> "$work/filter.runs"
     run_enscript "$report" >> "$work/ens.runs"
     run_texttopdf "$report" >> "$work/t2p.runs"
   done
   read -r ls lm lb < <(best < "$work/lumo.runs")
+  read -r fs fm fb < <(best < "$work/filter.runs")
   read -r es em eb < <(best < "$work/ens.runs")
   read -r ts tm tb < <(best < "$work/t2p.runs")
-  ratios=$(awk -v l="$ls" -v e="$es" -v t="$ts" -v lb="$lb" -v tb="$tb" \
-    'BEGIN { printf "%.2f, %.2f, %.3f", (t > 0 ? l / t : 0), (e > 0 ? l / e : 0), (tb > 0 ? lb / tb : 0) }')
-  printf '%-14s | %5s %8s %12s | %5s %8s %12s | %5s %8s %12s | %s\n' "$report" "$ls" "$lm" "$lb" "$es" "$em" "$eb" "$ts" "$tm" "$tb" "$ratios"
+  ratios=$(awk -v l="$ls" -v f="$fs" -v e="$es" -v t="$ts" -v lb="$lb" -v tb="$tb" \
+    'BEGIN { printf "%.2f, %.2f, %.2f, %.3f", (e > 0 ? l / e : 0), (e > 0 ? f / e : 0), (t > 0 ? l / t : 0), (tb > 0 ? lb / tb : 0) }')
+  printf '%-14s | %5s %8s %11s | %5s %8s %11s | %5s %8s %11s | %5s %8s %11s | %s\n' "$report" "$ls" "$lm" "$lb" \
+    "$fs" "$fm" "$fb" "$es" "$em" "$eb" "$ts" "$tm" "$tb" "$ratios"
 done
