@@ -233,9 +233,15 @@ TEST_F(ProgramWindowTest, PreviewStepsZoomsAndFollowsPrintSetup)
     const std::string frame = WaitForWindow(*program, "^Lumo - lungo\\.txt$");
     ASSERT_FALSE(frame.empty()) << program->Wait(1).strError;
     PointerAway();
+    // The window settles through a few sizes as it opens: the first page is
+    // looked at once it stands still.
     Sheet whole;
-    ASSERT_TRUE(WaitUntil([&] { return !(whole = LookAtSheet(frame)).ink.isEmpty(); }))
-        << "no page shown: " << testing::PrintToString(whole);
+    ASSERT_TRUE(WaitUntil([&] {
+        const Sheet now = LookAtSheet(frame);
+        const bool bStill = !now.ink.isEmpty() && now.sheet == whole.sheet && now.nInk == whole.nInk;
+        whole = now;
+        return bStill;
+    })) << "no page shown: " << testing::PrintToString(whole);
     EXPECT_FALSE(whole.Landscape());
     Focus(frame);
 
