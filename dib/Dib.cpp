@@ -85,6 +85,7 @@ BOOL CDib::ReadBmp(CFile* pFile)
     switch (outcome) {
     case Outcome::loaded:
         BuildPalette();
+        m_nBitsId = AfxNewBitmapId();
         return TRUE;
     case Outcome::shortHeader:
         lpszMessage = "read error 1";
@@ -330,6 +331,7 @@ void CDib::Clear()
     m_nImageSize = 0;
     m_nColors = 0;
     m_header = BmpInfoHeader{};
+    m_nBitsId = 0;
 }
 
 CSize CDib::GetPixelSize() const
@@ -364,6 +366,6 @@ BOOL CDib::DrawStretched(CDC* pDC, CPoint ptOrigin, CSize size)
     const CSize pixels = GetPixelSize();
     const LONG nRows = pixels.cy < 0 ? -pixels.cy : pixels.cy;
     pDC->StretchDIBits(ptOrigin.x, ptOrigin.y, size.cx, size.cy, 0, 0, pixels.cx, nRows, m_pBits.get(),
-                       m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY);
+                       m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY, m_nBitsId);
     return TRUE;
 }

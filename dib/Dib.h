@@ -72,6 +72,9 @@ protected:
     int m_nColors = 0;
     HPALETTE m_hPal = nullptr;
     BmpInfoHeader m_header; // of m_pInfo, as read
+    // New with every bitmap read: the devices know the form drawn on every
+    // page again by it, without reading its bytes each time.
+    ULONGLONG m_nBitsId = 0;
 
 private:
     enum class Outcome { loaded, shortHeader, notBmp, invalid, imageBeyondFile, cutShort, readError, tooLarge };

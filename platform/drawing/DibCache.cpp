@@ -22,24 +22,29 @@ struct Entry {
     // them would double what a large form takes.
     size_t cbBits = 0;
     std::uint64_t nBitsPrint = 0;
+    ULONGLONG nBitsId = 0; // the owner's id of the bytes; 0: none given
     std::shared_ptr<const DECODEDDIB> decoded; // null: those bytes could not be decoded
 };
 
 } // namespace
 
 std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits,
-                                                   size_t cbBits)
+                                                   size_t cbBits, ULONGLONG nBitsId)
 {
     static std::mutex mutex;
     static Entry entry;
     if ((!pInfo && cbInfo != 0) || (!pBits && cbBits != 0))
         return nullptr;
 
-    const std::uint64_t nBitsPrint = AfxFingerprint(pBits, cbBits);
     const std::lock_guard<std::mutex> lock(mutex);
-    if (entry.bFilled && SameBytes(entry.info, pInfo, cbInfo) && entry.cbBits == cbBits &&
-        entry.nBitsPrint == nBitsPrint)
+    if (entry.bFilled && nBitsId != 0 && entry.nBitsId == nBitsId)
         return entry.decoded;
+    const std::uint64_t nBitsPrint = AfxFingerprint(pBits, cbBits);
+    if (entry.bFilled && SameBytes(entry.info, pInfo, cbInfo) && entry.cbBits == cbBits &&
+        entry.nBitsPrint == nBitsPrint) {
+        entry.nBitsId = nBitsId;
+        return entry.decoded;
+    }
 
     // The old entry goes first: the cache never holds two pictures.
     entry = Entry{};
@@ -49,6 +54,7 @@ std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbI
         entry.info.assign(pInfo, pInfo + cbInfo);
         entry.cbBits = cbBits;
         entry.nBitsPrint = nBitsPrint;
+        entry.nBitsId = nBitsId;
         if (bDecoded)
             entry.decoded = std::move(decoded);
         entry.bFilled = true;

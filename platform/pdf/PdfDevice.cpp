@@ -324,25 +324,33 @@ private:
     }
 
     // The job's bitmaps are embedded once: the same bytes drawn again are
-    // drawn by reference. The image bytes are known again by their length
-    // and fingerprint, never kept: a form is held once, by its owner.
+    // drawn by reference. The image bytes are known again by their owner's
+    // id, or else by their length and fingerprint; they are never kept: a
+    // form is held once, by its owner.
     int ImageId(const DIBSOURCE& source)
     {
         const auto* pInfo = reinterpret_cast<const BYTE*>(source.pInfo);
         const auto* pBits = static_cast<const BYTE*>(source.pBits);
+        auto samePart = [&](const EMBEDDED& image) {
+            return image.xSrc == source.xSrc && image.ySrc == source.ySrc && image.cxSrc == source.cxSrc &&
+                   image.cySrc == source.cySrc;
+        };
+        if (source.nBitsId != 0)
+            for (const EMBEDDED& image : m_images)
+                if (image.nBitsId == source.nBitsId && samePart(image))
+                    return image.nImage;
         const std::uint64_t nBitsPrint = AfxFingerprint(pBits, source.cbBits);
         for (const EMBEDDED& image : m_images)
             if (image.info.size() == source.cbInfo && image.cbBits == source.cbBits &&
-                image.nBitsPrint == nBitsPrint && image.xSrc == source.xSrc && image.ySrc == source.ySrc &&
-                image.cxSrc == source.cxSrc && image.cySrc == source.cySrc &&
+                image.nBitsPrint == nBitsPrint && samePart(image) &&
                 std::equal(image.info.begin(), image.info.end(), pInfo))
                 return image.nImage;
         int nImage = -1;
         CDibRows rows;
         if (rows.Open(pInfo, source.cbInfo, pBits, source.cbBits))
             nImage = AddPart(rows, source);
-        m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), source.cbBits, nBitsPrint, source.xSrc,
-                            source.ySrc, source.cxSrc, source.cySrc, nImage});
+        m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), source.cbBits, nBitsPrint,
+                            source.nBitsId, source.xSrc, source.ySrc, source.cxSrc, source.cySrc, nImage});
         return nImage;
     }
 
@@ -401,6 +409,7 @@ private:
         std::vector<BYTE> info;
         size_t cbBits;
         std::uint64_t nBitsPrint;
+        ULONGLONG nBitsId;
         int xSrc, ySrc, cxSrc, cySrc;
         int nImage;
     };
