@@ -15,6 +15,13 @@ namespace {
 
 constexpr DWORD kMaxIndexed = 256;  // colour-table entries an image of 8 bits or fewer can use
 constexpr WORD kPaletteVersion = 0x300;
+// The longest info block kept: any header with its masks and a full colour
+// table, with room to spare. Whatever a file puts between that and its
+// pixels is skipped, not read: a sparse gigabyte there costs nothing.
+constexpr DWORD kMaxInfoBlock = 64 * 1024;
+// The most bytes past its rows that an uncompressed image keeps when its
+// header says it is longer: beyond that only the rows are read.
+constexpr ULONGLONG kMaxUnusedImage = 64 * 1024;
 
 // Colour-space fields of the 124-byte header.
 constexpr size_t kV5CSType = 56;
@@ -78,6 +85,7 @@ BOOL CDib::ReadBmp(CFile* pFile)
     switch (outcome) {
     case Outcome::loaded:
         BuildPalette();
+        m_nBitsId = AfxNewBitmapId();
         return TRUE;
     case Outcome::shortHeader:
         lpszMessage = "read error 1";
@@ -126,14 +134,14 @@ CDib::Outcome CDib::Load(CFile& file)
     const DWORD nBlockSize = fileHeader->InfoBlockSize();
 
     // What the file really holds bounds every allocation. Asking for the
-    // position does not move it: reading stays strictly in sequence.
+    // position does not move it: reading goes forward only.
     const ULONGLONG nPosition = file.Seek(0, CFile::current);
     const ULONGLONG nLength = file.GetLength();
     const ULONGLONG nLeft = nLength > nPosition ? nLength - nPosition : 0;
     if (nBlockSize > nLeft)
         return Outcome::cutShort; // the info block is cut short
 
-    Outcome outcome = ReadInfoBlock(file, nBlockSize);
+    Outcome outcome = ReadInfoBlock(file, std::min(nBlockSize, kMaxInfoBlock));
     if (outcome == Outcome::loaded)
         outcome = ReadInfoHeader();
     if (outcome != Outcome::loaded)
@@ -147,7 +155,10 @@ CDib::Outcome CDib::Load(CFile& file)
     if (AfxDibLimitPassed(m_pInfo.get(), m_nInfoSize) != DIBLIMIT::none)
         return Outcome::tooLarge;
 
-    m_pBits = std::make_unique<BYTE[]>(m_nImageSize);
+    if (nBlockSize > kMaxInfoBlock)
+        file.Seek(static_cast<LONGLONG>(nBlockSize - kMaxInfoBlock), CFile::current);
+    // Every byte is read into: none is written first.
+    m_pBits = std::make_unique_for_overwrite<BYTE[]>(m_nImageSize);
     if (file.Read(m_pBits.get(), m_nImageSize) < m_nImageSize)
         return Outcome::cutShort; // the file shrank since it was measured
     return Outcome::loaded;
@@ -263,8 +274,13 @@ BOOL CDib::MeasureImage(ULONGLONG nAvailable)
         const ULONGLONG nRows = m_header.Rows();
         if (nRowBytes == 0 || nRows > nAvailable / nRowBytes)
             return FALSE;
-        // A biSizeImage short of the rows would let the drawing read past the bits.
-        nSize = std::max(nSize, nRowBytes * nRows);
+        // A biSizeImage short of the rows would let the drawing read past the
+        // bits. One far past them, though the file holds it, would have bytes
+        // read that nothing uses: only the rows are read then.
+        const ULONGLONG nRowsSize = nRowBytes * nRows;
+        if (nSize > nAvailable)
+            return FALSE;
+        nSize = nSize > nRowsSize && nSize - nRowsSize <= kMaxUnusedImage ? nSize : nRowsSize;
     }
     if (nSize > nAvailable || nSize > 0xFFFFFFFFu)
         return FALSE;
@@ -315,6 +331,7 @@ void CDib::Clear()
     m_nImageSize = 0;
     m_nColors = 0;
     m_header = BmpInfoHeader{};
+    m_nBitsId = 0;
 }
 
 CSize CDib::GetPixelSize() const
@@ -349,6 +366,6 @@ BOOL CDib::DrawStretched(CDC* pDC, CPoint ptOrigin, CSize size)
     const CSize pixels = GetPixelSize();
     const LONG nRows = pixels.cy < 0 ? -pixels.cy : pixels.cy;
     pDC->StretchDIBits(ptOrigin.x, ptOrigin.y, size.cx, size.cy, 0, 0, pixels.cx, nRows, m_pBits.get(),
-                       m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY);
+                       m_nImageSize, GetInfo(), m_nInfoSize, DIB_RGB_COLORS, SRCCOPY, m_nBitsId);
     return TRUE;
 }

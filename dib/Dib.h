@@ -23,7 +23,10 @@ public:
     // Reads a BMP from the file's current position. TRUE when loaded; on
     // FALSE one message, naming the file and the reason, has been shown and
     // the object is empty. A picture past the bounds every device can draw
-    // (DIB_MAX_DECODED_BYTES decoded, DIB_MAX_SIDE pixels a side) is refused.
+    // (DIB_MAX_DECODED_BYTES decoded, DIB_MAX_SIDE pixels a side) is refused
+    // from its header, before its pixels are read. The info block is kept up
+    // to 64 KiB (every header with its colour table); anything the file has
+    // past that before its pixels is skipped.
     BOOL ReadBmp(CFile* pFile);
 
     // (biWidth, biHeight) as in the file: a top-down image has a negative
@@ -69,6 +72,9 @@ protected:
     int m_nColors = 0;
     HPALETTE m_hPal = nullptr;
     BmpInfoHeader m_header; // of m_pInfo, as read
+    // New with every bitmap read: the devices know the form drawn on every
+    // page again by it, without reading its bytes each time.
+    ULONGLONG m_nBitsId = 0;
 
 private:
     enum class Outcome { loaded, shortHeader, notBmp, invalid, imageBeyondFile, cutShort, readError, tooLarge };

@@ -30,6 +30,7 @@ struct RecordedCall {
     POINT pt{};   // logical position (text, bitmap destination)
     SIZE size{};  // bitmap destination size
     SIZE source{}; // bitmap source size
+    ULONGLONG nBitsId = 0; // bitmap: the id its owner gave its bytes
     LOGFONTA font{};
     int nValue = 0;
     std::string strText;

@@ -82,13 +82,14 @@ public:
     UINT RealizePalette();
     int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
                       const void* lpBits, const BITMAPINFO* lpBitsInfo, UINT nUsage, DWORD dwRop);
-    // The same, reading no more than the given sizes of image and info block.
+    // The same, reading no more than the given sizes of image and info block,
+    // with the id of those bytes when their owner gives one (AfxNewBitmapId).
     int StretchDIBits(int x, int y, int nWidth, int nHeight, int xSrc, int ySrc, int nSrcWidth, int nSrcHeight,
                       const void* lpBits, size_t cbBits, const BITMAPINFO* lpBitsInfo, size_t cbInfo, UINT nUsage,
-                      DWORD dwRop)
+                      DWORD dwRop, ULONGLONG nBitsId = 0)
     {
         return ::AfxStretchDIBits(m_hDC, x, y, nWidth, nHeight, xSrc, ySrc, nSrcWidth, nSrcHeight, lpBits, cbBits,
-                                  lpBitsInfo, cbInfo, nUsage, dwRop);
+                                  lpBitsInfo, cbInfo, nUsage, dwRop, nBitsId);
     }
 
     int StartDoc(const DOCINFOA* lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }

@@ -87,6 +87,10 @@ struct DIBSOURCE {
     int xSrc = 0, ySrc = 0, cxSrc = 0, cySrc = 0; // rows counted from the bottom
     bool bMirrorX = false;  // the destination runs backwards on the device
     bool bMirrorY = false;
+    // Nonzero: the owner's word that the info block and image bytes stay as
+    // they are while they carry this id (AfxNewBitmapId), so a device knows
+    // them again without reading them. 0: only the bytes tell.
+    ULONGLONG nBitsId = 0;
 };
 
 struct DeviceContext {

@@ -2,6 +2,7 @@
 // the context, whose members keep the state and hand output to the device
 // in device units.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -398,7 +399,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, 
 
 int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                      int SrcHeight, const void* lpBits, size_t cbBits, const BITMAPINFO* lpbmi, size_t cbInfo,
-                     UINT /*iUsage*/, DWORD /*rop*/)
+                     UINT /*iUsage*/, DWORD /*rop*/, ULONGLONG nBitsId)
 {
     DeviceContext* const dc = AfxFindDC(hdc);
     if (!dc || !lpBits || !lpbmi || cbInfo < sizeof(BITMAPINFOHEADER))
@@ -412,7 +413,14 @@ int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeigh
     source.ySrc = ySrc;
     source.cxSrc = SrcWidth;
     source.cySrc = SrcHeight;
+    source.nBitsId = nBitsId;
     return dc->StretchDIBits(xDest, yDest, DestWidth, DestHeight, source);
+}
+
+ULONGLONG AfxNewBitmapId()
+{
+    static std::atomic<ULONGLONG> nLast{0};
+    return ++nLast;
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd)

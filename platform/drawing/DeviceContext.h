@@ -73,10 +73,14 @@ int GetTextFaceA(HDC hdc, int c, LPSTR lpName);
 int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                   int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi, UINT iUsage, DWORD rop);
 // The same with the sizes of the info block and the image bytes given, so
-// that nothing beyond them is ever read.
+// that nothing beyond them is ever read, and the id of those bytes when their
+// owner gives one (see DIBSOURCE).
 int AfxStretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc, int SrcWidth,
                      int SrcHeight, const void* lpBits, size_t cbBits, const BITMAPINFO* lpbmi, size_t cbInfo,
-                     UINT iUsage, DWORD rop);
+                     UINT iUsage, DWORD rop, ULONGLONG nBitsId = 0);
+// A bitmap id no other call of this process returns, never 0: for an owner
+// whose bitmap bytes stay as they are until it gives them a new one.
+ULONGLONG AfxNewBitmapId();
 HPALETTE SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 UINT RealizePalette(HDC hdc);
 

@@ -1,5 +1,8 @@
 #include "DibCache.h"
 
+#include "ByteFingerprint.h"
+
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -15,14 +18,18 @@ bool SameBytes(const std::vector<BYTE>& kept, const BYTE* p, size_t n)
 struct Entry {
     bool bFilled = false;
     std::vector<BYTE> info;
-    std::vector<BYTE> bits;
+    // The image bytes are known by their length and fingerprint: a copy of
+    // them would double what a large form takes.
+    size_t cbBits = 0;
+    std::uint64_t nBitsPrint = 0;
+    ULONGLONG nBitsId = 0; // the owner's id of the bytes; 0: none given
     std::shared_ptr<const DECODEDDIB> decoded; // null: those bytes could not be decoded
 };
 
 } // namespace
 
 std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits,
-                                                   size_t cbBits)
+                                                   size_t cbBits, ULONGLONG nBitsId)
 {
     static std::mutex mutex;
     static Entry entry;
@@ -30,8 +37,14 @@ std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbI
         return nullptr;
 
     const std::lock_guard<std::mutex> lock(mutex);
-    if (entry.bFilled && SameBytes(entry.info, pInfo, cbInfo) && SameBytes(entry.bits, pBits, cbBits))
+    if (entry.bFilled && nBitsId != 0 && entry.nBitsId == nBitsId)
         return entry.decoded;
+    const std::uint64_t nBitsPrint = AfxFingerprint(pBits, cbBits);
+    if (entry.bFilled && SameBytes(entry.info, pInfo, cbInfo) && entry.cbBits == cbBits &&
+        entry.nBitsPrint == nBitsPrint) {
+        entry.nBitsId = nBitsId;
+        return entry.decoded;
+    }
 
     // The old entry goes first: the cache never holds two pictures.
     entry = Entry{};
@@ -39,7 +52,9 @@ std::shared_ptr<const DECODEDDIB> AfxDecodedDibFor(const BYTE* pInfo, size_t cbI
         auto decoded = std::make_shared<DECODEDDIB>();
         const bool bDecoded = AfxDecodeDib(pInfo, cbInfo, pBits, cbBits, *decoded);
         entry.info.assign(pInfo, pInfo + cbInfo);
-        entry.bits.assign(pBits, pBits + cbBits);
+        entry.cbBits = cbBits;
+        entry.nBitsPrint = nBitsPrint;
+        entry.nBitsId = nBitsId;
         if (bDecoded)
             entry.decoded = std::move(decoded);
         entry.bFilled = true;

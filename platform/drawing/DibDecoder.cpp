@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -35,8 +36,10 @@ struct Channel {
     }
 };
 
+} // namespace
+
 // What the header says, read from either layout and checked against the block.
-struct Layout {
+struct DIBLAYOUT {
     size_t nWidth = 0;
     size_t nHeight = 0;
     bool bTopDown = false;
@@ -45,6 +48,10 @@ struct Layout {
     DWORD masks[3] = {}; // red, green, blue
     std::vector<RGBQUAD> table; // the colour table present in the block, as far as the picture can use it
 };
+
+namespace {
+
+using Layout = DIBLAYOUT;
 
 // The header's fields as the decoder uses them, and the colour table: the
 // entries announced, no more than the indices can reach, and no more than the
@@ -148,65 +155,51 @@ void SetIndex(BYTE* pRow, size_t x, int nBits, unsigned nIndex)
     pRow[nBit / 8] = static_cast<BYTE>((pRow[nBit / 8] & ~nMask) | (nIndex << nShift));
 }
 
-bool DecodeIndexed(const Layout& layout, const BYTE* pBits, size_t nSourceStride, BYTE prefill, DECODEDDIB& out)
+// One stored row of an indexed picture: its indices as they are, bits past
+// the last pixel cleared, indices past the colour table clamped to its end.
+void DecodeIndexedRow(const Layout& layout, const BYTE* pIn, size_t nStride, BYTE* pOut)
 {
     const int nBits = layout.nBitCount;
-    if (!Allocate(layout, nBits, prefill, out))
-        return false;
+    std::memcpy(pOut, pIn, nStride);
+    const unsigned nTailBits = static_cast<unsigned>(layout.nWidth * static_cast<size_t>(nBits) % 8);
+    if (nTailBits != 0)
+        pOut[nStride - 1] &= static_cast<BYTE>(0xFF << (8 - nTailBits));
     const auto nColors = static_cast<unsigned>(layout.table.size());
-    const bool bClamp = nColors < (1u << nBits);
-    const size_t nPixelBits = layout.nWidth * static_cast<size_t>(nBits);
-    const unsigned nTailBits = static_cast<unsigned>(nPixelBits % 8);
-    for (size_t nRow = 0; nRow < layout.nHeight; ++nRow) {
-        BYTE* pOut = out.rows.data() + OutputRow(layout, nRow) * out.nStride;
-        std::memcpy(pOut, pBits + nRow * nSourceStride, out.nStride);
-        if (nTailBits != 0)
-            pOut[out.nStride - 1] &= static_cast<BYTE>(0xFF << (8 - nTailBits));
-        if (!bClamp)
-            continue;
-        if (nBits == 8) {
-            for (size_t x = 0; x < layout.nWidth; ++x)
-                pOut[x] = static_cast<BYTE>(std::min<unsigned>(pOut[x], nColors - 1));
-        } else {
-            for (size_t x = 0; x < layout.nWidth; ++x) {
-                if (GetIndex(pOut, x, nBits) >= nColors)
-                    SetIndex(pOut, x, nBits, nColors - 1);
-            }
-        }
+    if (nColors >= (1u << nBits))
+        return;
+    if (nBits == 8) {
+        for (size_t x = 0; x < layout.nWidth; ++x)
+            pOut[x] = static_cast<BYTE>(std::min<unsigned>(pOut[x], nColors - 1));
+        return;
     }
-    out.palette = layout.table;
-    return true;
+    for (size_t x = 0; x < layout.nWidth; ++x) {
+        if (GetIndex(pOut, x, nBits) >= nColors)
+            SetIndex(pOut, x, nBits, nColors - 1);
+    }
 }
 
-bool DecodeTrueColor(const Layout& layout, const BYTE* pBits, size_t nSourceStride, BYTE prefill, DECODEDDIB& out)
+// One stored row of a true-colour picture as red, green, blue.
+void DecodeTrueColorRow(const Layout& layout, const BYTE* pIn, BYTE* pOut)
 {
-    if (!Allocate(layout, 0, prefill, out))
-        return false;
+    const size_t nBytesPerPixel = layout.nBitCount / 8;
+    if (layout.nCompression == BI_RGB && layout.nBitCount != 16) {
+        // Blue, green, red (and a byte not looked at) in every pixel.
+        for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
+            pOut[0] = pIn[2];
+            pOut[1] = pIn[1];
+            pOut[2] = pIn[0];
+        }
+        return;
+    }
     const Channel red(layout.masks[0]);
     const Channel green(layout.masks[1]);
     const Channel blue(layout.masks[2]);
-    const bool bPlain = layout.nCompression == BI_RGB && layout.nBitCount != 16;
-    const size_t nBytesPerPixel = layout.nBitCount / 8;
-    for (size_t nRow = 0; nRow < layout.nHeight; ++nRow) {
-        const BYTE* pIn = pBits + nRow * nSourceStride;
-        BYTE* pOut = out.rows.data() + OutputRow(layout, nRow) * out.nStride;
-        if (bPlain) {
-            // Blue, green, red (and a byte not looked at) in every pixel.
-            for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
-                pOut[0] = pIn[2];
-                pOut[1] = pIn[1];
-                pOut[2] = pIn[0];
-            }
-            continue;
-        }
-        for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
-            const DWORD nPixel = nBytesPerPixel == 2 ? AfxReadLeWord(pIn) : AfxReadLeDword(pIn);
-            pOut[0] = red.Extract(nPixel);
-            pOut[1] = green.Extract(nPixel);
-            pOut[2] = blue.Extract(nPixel);
-        }
+    for (size_t x = 0; x < layout.nWidth; ++x, pIn += nBytesPerPixel, pOut += 3) {
+        const DWORD nPixel = nBytesPerPixel == 2 ? AfxReadLeWord(pIn) : AfxReadLeDword(pIn);
+        pOut[0] = red.Extract(nPixel);
+        pOut[1] = green.Extract(nPixel);
+        pOut[2] = blue.Extract(nPixel);
     }
-    return true;
 }
 
 // Reads a run-length stream and hands every pixel it reaches, with its
@@ -324,16 +317,16 @@ DIBLIMIT AfxDibLimitPassed(const BYTE* pInfo, size_t cbInfo)
     return DIBLIMIT::none;
 }
 
-BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
-{
-    return AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0, out);
-}
+CDibRows::CDibRows() = default;
+CDibRows::~CDibRows() = default;
 
-BOOL AfxDecodeDibWithPrefill(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, BYTE prefill,
-                             DECODEDDIB& out)
+BOOL CDibRows::Open(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits)
 {
-    out = DECODEDDIB{};
-    Layout layout;
+    m_pLayout.reset();
+    m_dib = DECODEDDIB{};
+    m_pBits = nullptr;
+    auto pLayout = std::make_unique<Layout>();
+    Layout& layout = *pLayout;
     if (!ReadLayout(pInfo, cbInfo, layout))
         return FALSE;
     // An indexed picture without a single colour has nothing to show.
@@ -341,25 +334,85 @@ BOOL AfxDecodeDibWithPrefill(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits
         return FALSE;
     if (!pBits && cbBits != 0)
         return FALSE;
-
-    bool bDecoded = false;
     try {
         if (IsRunLength(layout)) {
-            bDecoded = DecodeRunLength(layout, pBits, cbBits, out);
+            // A run-length stream can only be read from its start, the
+            // bottom row: it is decoded whole.
+            if (!DecodeRunLength(layout, pBits, cbBits, m_dib)) {
+                m_dib = DECODEDDIB{};
+                return FALSE;
+            }
         } else {
             // Every stored row is whole, padded to 4 bytes; a short image is refused.
             const size_t nSourceStride = (layout.nWidth * layout.nBitCount + 31) / 32 * 4;
-            if (!pBits || layout.nHeight > cbBits / nSourceStride)
+            const int nBits = DecodedBitsPerIndex(layout);
+            if (!pBits || layout.nHeight > cbBits / nSourceStride || !FitsBound(layout, nBits))
                 return FALSE;
-            bDecoded = layout.nBitCount <= 8 ? DecodeIndexed(layout, pBits, nSourceStride, prefill, out)
-                                             : DecodeTrueColor(layout, pBits, nSourceStride, prefill, out);
+            m_dib.nWidth = static_cast<int>(layout.nWidth);
+            m_dib.nHeight = static_cast<int>(layout.nHeight);
+            m_dib.nBitsPerIndex = nBits;
+            m_dib.nStride = DecodedStride(layout, nBits);
+            if (nBits != 0)
+                m_dib.palette = layout.table;
+            m_pBits = pBits;
+            m_nSourceStride = nSourceStride;
         }
     } catch (const std::bad_alloc&) {
-        bDecoded = false;
-    }
-    if (!bDecoded) {
-        out = DECODEDDIB{};
+        m_dib = DECODEDDIB{};
         return FALSE;
     }
+    m_pLayout = std::move(pLayout);
     return TRUE;
+}
+
+void CDibRows::ReadRow(int y, BYTE* pOut) const
+{
+    if (!m_pBits) {
+        std::memcpy(pOut, m_dib.Row(y), m_dib.nStride);
+        return;
+    }
+    const Layout& layout = *m_pLayout;
+    // Rows are turned over the same way in both directions.
+    const BYTE* pIn = m_pBits + OutputRow(layout, static_cast<size_t>(y)) * m_nSourceStride;
+    if (layout.nBitCount <= 8)
+        DecodeIndexedRow(layout, pIn, m_dib.nStride, pOut);
+    else
+        DecodeTrueColorRow(layout, pIn, pOut);
+}
+
+BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
+{
+    return AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0, out);
+}
+
+BOOL CDibRows::TakeAll(BYTE prefill, DECODEDDIB& out)
+{
+    out = DECODEDDIB{};
+    if (!m_pLayout)
+        return FALSE;
+    if (!m_pBits) {
+        out = std::move(m_dib);
+    } else {
+        try {
+            out = m_dib;
+            out.rows.assign(out.nStride * static_cast<size_t>(out.nHeight), prefill);
+        } catch (const std::bad_alloc&) {
+            out = DECODEDDIB{};
+            return FALSE;
+        }
+        for (int y = 0; y < out.nHeight; ++y)
+            ReadRow(y, out.rows.data() + static_cast<size_t>(y) * out.nStride);
+    }
+    m_pLayout.reset();
+    m_dib = DECODEDDIB{};
+    m_pBits = nullptr;
+    return TRUE;
+}
+
+BOOL AfxDecodeDibWithPrefill(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, BYTE prefill,
+                             DECODEDDIB& out)
+{
+    out = DECODEDDIB{};
+    CDibRows rows;
+    return rows.Open(pInfo, cbInfo, pBits, cbBits) && rows.TakeAll(prefill, out);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "Bitmap.h"
@@ -71,3 +72,43 @@ struct DECODEDDIB {
 //   channel (a 5-bit 31 becomes 248), as the screen showed such forms until
 //   now; a wider one keeps its 8 highest bits.
 BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out);
+
+struct DIBLAYOUT;
+
+// The same decoding one row at a time, for a consumer that never needs the
+// whole picture at once: a picture stored without compression is decoded
+// from the bytes given, which must stay in place while rows are read; a
+// run-length one, readable only from its bottom row, is decoded whole when
+// opened. The rows are byte for byte those of AfxDecodeDib.
+class CDibRows {
+public:
+    CDibRows();
+    ~CDibRows();
+    CDibRows(const CDibRows&) = delete;
+    CDibRows& operator=(const CDibRows&) = delete;
+
+    // FALSE for whatever AfxDecodeDib refuses.
+    BOOL Open(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits);
+
+    // As in DECODEDDIB, once opened.
+    int Width() const { return m_dib.nWidth; }
+    int Height() const { return m_dib.nHeight; }
+    int BitsPerIndex() const { return m_dib.nBitsPerIndex; }
+    BOOL IsIndexed() const { return m_dib.IsIndexed(); }
+    const std::vector<RGBQUAD>& Palette() const { return m_dib.palette; }
+    size_t Stride() const { return m_dib.nStride; }
+
+    // Writes every one of the Stride() bytes of row y (0: the top row), y in
+    // [0, Height()).
+    void ReadRow(int y, BYTE* pOut) const;
+
+    // The whole picture into `out`, its rows first filled with `prefill`;
+    // the reader is empty after. FALSE when nothing is open or memory runs out.
+    BOOL TakeAll(BYTE prefill, DECODEDDIB& out);
+
+private:
+    std::unique_ptr<const DIBLAYOUT> m_pLayout; // null: nothing open
+    DECODEDDIB m_dib;               // the picture's shape; its rows only when decoded whole
+    const BYTE* m_pBits = nullptr;  // the stored rows; null when decoded whole
+    size_t m_nSourceStride = 0;
+};

@@ -4,13 +4,15 @@
 // ends, or the CUPS job's document). No window system is needed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../drawing/ByteFingerprint.h"
 #include "../drawing/DeviceBackend.h"
-#include "../drawing/DibCache.h"
+#include "../drawing/DibDecoder.h"
 #include "../spool/FilterMode.h"
 #include "../drawing/FontFace.h"
 #include "../spool/JobSink.h"
@@ -325,67 +327,77 @@ private:
     }
 
     // The job's bitmaps are embedded once: the same bytes drawn again are
-    // drawn by reference.
+    // drawn by reference. The image bytes are known again by their owner's
+    // id, or else by their length and fingerprint; they are never kept: a
+    // form is held once, by its owner.
     int ImageId(const DIBSOURCE& source)
     {
         const auto* pInfo = reinterpret_cast<const BYTE*>(source.pInfo);
         const auto* pBits = static_cast<const BYTE*>(source.pBits);
+        auto samePart = [&](const EMBEDDED& image) {
+            return image.xSrc == source.xSrc && image.ySrc == source.ySrc && image.cxSrc == source.cxSrc &&
+                   image.cySrc == source.cySrc;
+        };
+        if (source.nBitsId != 0)
+            for (const EMBEDDED& image : m_images)
+                if (image.nBitsId == source.nBitsId && samePart(image))
+                    return image.nImage;
+        const std::uint64_t nBitsPrint = AfxFingerprint(pBits, source.cbBits);
         for (const EMBEDDED& image : m_images)
-            if (image.info.size() == source.cbInfo && image.bits.size() == source.cbBits &&
-                image.xSrc == source.xSrc && image.ySrc == source.ySrc && image.cxSrc == source.cxSrc &&
-                image.cySrc == source.cySrc && std::equal(image.info.begin(), image.info.end(), pInfo) &&
-                std::equal(image.bits.begin(), image.bits.end(), pBits))
+            if (image.info.size() == source.cbInfo && image.cbBits == source.cbBits &&
+                image.nBitsPrint == nBitsPrint && samePart(image) &&
+                std::equal(image.info.begin(), image.info.end(), pInfo))
                 return image.nImage;
         int nImage = -1;
-        if (const auto dib = AfxDecodedDibFor(pInfo, source.cbInfo, pBits, source.cbBits))
-            nImage = AddPart(*dib, source);
-        m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), std::vector<BYTE>(pBits, pBits + source.cbBits),
-                            source.xSrc, source.ySrc, source.cxSrc, source.cySrc, nImage});
+        CDibRows rows;
+        if (rows.Open(pInfo, source.cbInfo, pBits, source.cbBits))
+            nImage = AddPart(rows, source);
+        m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), source.cbBits, nBitsPrint,
+                            source.nBitsId, source.xSrc, source.ySrc, source.cxSrc, source.cySrc, nImage});
         return nImage;
     }
 
-    // The part of a picture to draw (rows counted from the bottom), as a PDF image.
-    int AddPart(const DECODEDDIB& dib, const DIBSOURCE& source)
+    // The part of a picture to draw (rows counted from the bottom), as a PDF
+    // image decoded row by row as it is compressed.
+    int AddPart(const CDibRows& rows, const DIBSOURCE& source)
     {
-        const int x0 = std::clamp(source.xSrc, 0, dib.nWidth);
-        const int x1 = std::clamp(source.xSrc + source.cxSrc, x0, dib.nWidth);
-        const int y1 = std::clamp(dib.nHeight - source.ySrc, 0, dib.nHeight); // rows from the top
-        const int y0 = std::clamp(dib.nHeight - source.ySrc - source.cySrc, 0, y1);
+        const int nWidth = rows.Width();
+        const int nHeight = rows.Height();
+        const int x0 = std::clamp(source.xSrc, 0, nWidth);
+        const int x1 = std::clamp(source.xSrc + source.cxSrc, x0, nWidth);
+        const int y1 = std::clamp(nHeight - source.ySrc, 0, nHeight); // rows from the top
+        const int y0 = std::clamp(nHeight - source.ySrc - source.cySrc, 0, y1);
         if (x1 <= x0 || y1 <= y0)
             return -1;
         PDFIMAGE image;
-        if (x0 == 0 && x1 == dib.nWidth) {
-            image.nWidth = dib.nWidth;
-            image.nHeight = y1 - y0;
-            image.nBitsPerComponent = dib.IsIndexed() ? dib.nBitsPerIndex : 8;
-            image.pRows = dib.Row(y0);
-            image.nStride = dib.nStride;
+        image.nWidth = x1 - x0;
+        image.nHeight = y1 - y0;
+        std::vector<BYTE> whole; // one row of the picture, for a part of its width
+        if (x0 == 0 && x1 == nWidth) {
+            image.nBitsPerComponent = rows.IsIndexed() ? rows.BitsPerIndex() : 8;
+            image.readRow = [&rows, y0](int y, BYTE* pOut) { rows.ReadRow(y0 + y, pOut); };
         } else {
             // A part of the width: its pixels one byte (or three) each.
-            const int bytesPerPixel = dib.IsIndexed() ? 1 : 3;
-            m_crop.assign(static_cast<size_t>(x1 - x0) * bytesPerPixel * (y1 - y0), 0);
-            BYTE* p = m_crop.data();
-            for (int y = y0; y < y1; ++y) {
-                const BYTE* row = dib.Row(y);
+            image.nBitsPerComponent = 8;
+            whole.resize(rows.Stride());
+            image.readRow = [&rows, &whole, x0, x1, y0](int y, BYTE* pOut) {
+                rows.ReadRow(y0 + y, whole.data());
+                const BYTE* row = whole.data();
+                const int nBits = rows.BitsPerIndex();
                 for (int x = x0; x < x1; ++x) {
-                    if (dib.IsIndexed()) {
-                        const int bit = x * dib.nBitsPerIndex;
-                        const int shift = 8 - dib.nBitsPerIndex - bit % 8;
-                        *p++ = static_cast<BYTE>((row[bit / 8] >> shift) & ((1 << dib.nBitsPerIndex) - 1));
+                    if (rows.IsIndexed()) {
+                        const int bit = x * nBits;
+                        const int shift = 8 - nBits - bit % 8;
+                        *pOut++ = static_cast<BYTE>((row[bit / 8] >> shift) & ((1 << nBits) - 1));
                     } else {
-                        p = std::copy_n(row + 3 * x, 3, p);
+                        pOut = std::copy_n(row + 3 * x, 3, pOut);
                     }
                 }
-            }
-            image.nWidth = x1 - x0;
-            image.nHeight = y1 - y0;
-            image.nBitsPerComponent = 8;
-            image.pRows = m_crop.data();
-            image.nStride = static_cast<size_t>(x1 - x0) * bytesPerPixel;
+            };
         }
-        if (dib.IsIndexed()) {
+        if (rows.IsIndexed()) {
             image.space = PDFIMAGE::indexed;
-            for (const RGBQUAD& q : dib.palette) {
+            for (const RGBQUAD& q : rows.Palette()) {
                 image.palette.push_back(q.rgbRed);
                 image.palette.push_back(q.rgbGreen);
                 image.palette.push_back(q.rgbBlue);
@@ -397,7 +409,10 @@ private:
     }
 
     struct EMBEDDED {
-        std::vector<BYTE> info, bits;
+        std::vector<BYTE> info;
+        size_t cbBits;
+        std::uint64_t nBitsPrint;
+        ULONGLONG nBitsId;
         int xSrc, ySrc, cxSrc, cySrc;
         int nImage;
     };
@@ -419,7 +434,6 @@ private:
     DRECT m_rect;
     COLORREF m_rectColor = 0;
     bool m_bRect = false;
-    std::vector<BYTE> m_crop;
 };
 
 } // namespace

@@ -28,7 +28,7 @@ constexpr int kPageLevel = 3;
 constexpr int kOnceLevel = 6;
 
 // Output is handed to the sink in pieces of about this size, and at the end
-// of every page; a buffer that a big image grew past kKeepCapacity is given
+// of every page; a buffer that a big object grew past kKeepCapacity is given
 // back once written.
 constexpr size_t kFlushSize = 256 * 1024;
 constexpr size_t kKeepCapacity = 4 * 1024 * 1024;
@@ -197,20 +197,21 @@ void CPdfWriter::Flush()
         m_out.Release();
 }
 
-void CPdfWriter::WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel)
-{
-    WriteRows(nObject, dict, static_cast<const BYTE*>(pData), nBytes, 1, nBytes, nLevel);
-}
-
-void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows, size_t nRowBytes, size_t nRows,
-                           size_t nStride, int nLevel)
+BOOL CPdfWriter::StartDeflate(int nLevel)
 {
     if (m_bFailed)
-        return;
+        return FALSE;
     if (!m_pDeflater->Reset(nLevel)) {
         Fail(m_pDeflater->Failure());
-        return;
+        return FALSE;
     }
+    return TRUE;
+}
+
+void CPdfWriter::WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel)
+{
+    if (!StartDeflate(nLevel))
+        return;
     BeginObject(nObject);
     m_out.Append("<<");
     m_out.Append(dict);
@@ -219,13 +220,7 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
     const size_t nLengthAt = m_out.Size();
     m_out.Append("          >>\nstream\n");
     const size_t nStart = m_out.Size();
-    for (size_t row = 0; row < nRows; ++row) {
-        if (!m_pDeflater->Deflate(pRows + row * nStride, nRowBytes, row + 1 == nRows, m_out)) {
-            Fail(m_pDeflater->Failure());
-            return;
-        }
-    }
-    if (nRows == 0 && !m_pDeflater->Deflate(nullptr, 0, TRUE, m_out)) {
+    if (!m_pDeflater->Deflate(pData, nBytes, TRUE, m_out)) {
         Fail(m_pDeflater->Failure());
         return;
     }
@@ -236,6 +231,41 @@ void CPdfWriter::WriteRows(int nObject, std::string_view dict, const BYTE* pRows
     }
     PdfFormatInt(m_out.Data() + nLengthAt, static_cast<long long>(nLength));
     m_out.Append("\nendstream\nendobj\n");
+}
+
+void CPdfWriter::WriteImageRows(int nObject, std::string_view dict, const PDFIMAGE& image, size_t nRowBytes)
+{
+    if (!StartDeflate(kOnceLevel))
+        return;
+    const int nLengthObject = NewObject();
+    BeginObject(nObject);
+    m_out.Append("<<");
+    m_out.Append(dict);
+    m_out.Append("/Filter/FlateDecode/Length ");
+    m_out.AppendInt(nLengthObject);
+    m_out.Append(" 0 R>>\nstream\n");
+    std::vector<BYTE> row(image.readRow ? nRowBytes : 0);
+    std::uint64_t nLength = 0;
+    const auto nRows = static_cast<size_t>(image.nHeight);
+    for (size_t y = 0; y < nRows; ++y) {
+        const BYTE* pRow = image.pRows ? image.pRows + y * image.nStride : row.data();
+        if (!image.pRows)
+            image.readRow(static_cast<int>(y), row.data());
+        const size_t nBefore = m_out.Size();
+        if (!m_pDeflater->Deflate(pRow, nRowBytes, y + 1 == nRows, m_out)) {
+            Fail(m_pDeflater->Failure());
+            return;
+        }
+        nLength += m_out.Size() - nBefore;
+        if (m_out.Size() >= kFlushSize)
+            Flush();
+        if (m_bFailed)
+            return;
+    }
+    m_out.Append("\nendstream\nendobj\n");
+    BeginObject(nLengthObject);
+    m_out.AppendInt(static_cast<long long>(nLength));
+    m_out.Append("\nendobj\n");
 }
 
 BOOL CPdfWriter::Begin(const PDFINFO& info)
@@ -303,10 +333,10 @@ int CPdfWriter::AddImage(const PDFIMAGE& image)
     const int bpc = image.nBitsPerComponent;
     const int nComponents = image.space == PDFIMAGE::rgb ? 3 : 1;
     if (image.nWidth <= 0 || image.nHeight <= 0 || image.nWidth > PDF_MAX_IMAGE_SIDE || image.nHeight > PDF_MAX_IMAGE_SIDE ||
-        !(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8) || !image.pRows)
+        !(bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8) || (!image.pRows && !image.readRow))
         return -1;
     const size_t nRowBytes = (static_cast<size_t>(image.nWidth) * static_cast<size_t>(bpc * nComponents) + 7) / 8;
-    if (image.nStride < nRowBytes)
+    if (image.pRows && image.nStride < nRowBytes)
         return -1;
 
     std::string dict = "/Type/XObject/Subtype/Image/Width " + std::to_string(image.nWidth) + "/Height " +
@@ -335,7 +365,7 @@ int CPdfWriter::AddImage(const PDFIMAGE& image)
     }
     WritePendingPage();
     const int nObject = NewObject();
-    WriteRows(nObject, dict, image.pRows, nRowBytes, static_cast<size_t>(image.nHeight), image.nStride, kOnceLevel);
+    WriteImageRows(nObject, dict, image, nRowBytes);
     Flush();
     if (m_bFailed)
         return -1;

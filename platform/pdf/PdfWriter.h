@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ struct PDFIMAGE {
     std::vector<BYTE> palette; // indexed: R, G, B of each entry
     const BYTE* pRows = nullptr; // top row first, each row packed, rows nStride apart
     size_t nStride = 0;
+    // In place of pRows, for a picture decoded as it is written: writes the
+    // packed row y (0: the top one) at pOut.
+    std::function<void(int y, BYTE* pOut)> readRow;
 };
 
 struct PDFGLYPH {
@@ -84,8 +88,10 @@ public:
     // A glyph's advance in 1/1000 of the font size, the width the PDF gives it.
     double GlyphAdvance(int nFont, UINT nGlyph) const;
 
-    // Compresses and writes the image at once; its id, or -1 when it cannot
-    // be written (bad dimensions, depth or palette, or the writer failed).
+    // Compresses and writes the image at once, row by row straight into the
+    // sink: neither the image nor its compressed form is ever held whole.
+    // Its id, or -1 when it cannot be written (bad dimensions, depth or
+    // palette, or the writer failed).
     int AddImage(const PDFIMAGE& image);
 
     BOOL BeginPage(double cxPt, double cyPt);
@@ -126,9 +132,11 @@ private:
     // A stream object: extra entries of its dictionary, then the data,
     // Flate-compressed at the level given.
     void WriteStream(int nObject, std::string_view dict, const void* pData, size_t nBytes, int nLevel);
-    // The same for rows of nRowBytes, nStride apart.
-    void WriteRows(int nObject, std::string_view dict, const BYTE* pRows, size_t nRowBytes, size_t nRows,
-                   size_t nStride, int nLevel);
+    // An image's rows of nRowBytes, compressed into the sink as they come;
+    // the stream's length, known only at its end, is an object after it.
+    void WriteImageRows(int nObject, std::string_view dict, const PDFIMAGE& image, size_t nRowBytes);
+    // Starts a stream of the compressor at nLevel; FALSE when the writer failed.
+    BOOL StartDeflate(int nLevel);
     void Flush();
     void WriteFonts(std::string& resources);
     // The font resource of a block of a font's glyph numbers, made when the

@@ -110,7 +110,7 @@ void PainterDevice::DrawDib(const DRECT& target, const DIBSOURCE& source)
     // bitmap comes back: Qt never reads the file's bytes.
     const std::shared_ptr<const DECODEDDIB> decoded =
         AfxDecodedDibFor(reinterpret_cast<const BYTE*>(source.pInfo), source.cbInfo,
-                         static_cast<const BYTE*>(source.pBits), source.cbBits);
+                         static_cast<const BYTE*>(source.pBits), source.cbBits, source.nBitsId);
     if (!decoded)
         return;
     // Source rows count from the bottom of the picture.

@@ -18,10 +18,10 @@
 
 namespace {
 
-std::shared_ptr<const DECODEDDIB> DecodedFor(const dibtest::Blocks& blocks)
+std::shared_ptr<const DECODEDDIB> DecodedFor(const dibtest::Blocks& blocks, ULONGLONG nBitsId = 0)
 {
     return AfxDecodedDibFor(reinterpret_cast<const BYTE*>(blocks.info.data()), blocks.info.size(),
-                            reinterpret_cast<const BYTE*>(blocks.bits.data()), blocks.bits.size());
+                            reinterpret_cast<const BYTE*>(blocks.bits.data()), blocks.bits.size(), nBitsId);
 }
 
 dibtest::Blocks Picture()
@@ -125,6 +125,28 @@ TEST(DibCacheTest, PagesDrawTheFormWithoutDecodingItAgain)
         EXPECT_EQ(canvas.pixelColor(3, 4), QColor(Qt::white)) << "page " << page;
     }
     EXPECT_EQ(AfxDecodedDibFor(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize()), decoded);
+}
+
+// Bytes whose owner gives them an id are known again by it, unread: the
+// owner has said they stay as they are. A new id with the same bytes still
+// finds the same picture; with other bytes, a new one.
+TEST(DibCacheTest, OwnersIdStandsForTheBytes)
+{
+    dibtest::Blocks blocks = Picture();
+    const ULONGLONG nFirst = AfxNewBitmapId();
+    const auto first = DecodedFor(blocks, nFirst);
+    ASSERT_NE(first, nullptr);
+    const dibtest::Blocks original = blocks;
+    blocks.bits[0] = static_cast<char>(blocks.bits[0] ^ 1);
+    EXPECT_EQ(DecodedFor(blocks, nFirst), first);
+
+    const ULONGLONG nSecond = AfxNewBitmapId();
+    EXPECT_NE(nSecond, nFirst);
+    EXPECT_EQ(DecodedFor(original, nSecond), first);
+    const auto changed = DecodedFor(blocks, AfxNewBitmapId());
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_NE(changed->rows, first->rows);
 }
 
 } // namespace

@@ -158,6 +158,33 @@ TEST_F(DibDrawingTest, PaletteSelectedAndRealized)
     EXPECT_EQ(calls[3].source.cy, 64);
 }
 
+// The bytes drawn carry an id, the same on every page, new with every read:
+// the devices know the form again without reading it.
+TEST(DibDrawingIdTest, EveryReadGivesTheDrawnBytesANewId)
+{
+    TempDir dir;
+    const std::string path = dir.Write("modulo.bmp", bmp::Make(bmp::Of(4, 2, 24)).bytes);
+    CDib dib;
+    CDC dc;
+    dc.Attach(AfxCreateRecordingDC(96, 100, 100));
+    for (int nRead = 0; nRead < 2; ++nRead) {
+        CFile in;
+        ASSERT_TRUE(in.Open(path.c_str(), CFile::modeRead));
+        ASSERT_TRUE(dib.ReadBmp(&in));
+        for (int nPage = 0; nPage < 2; ++nPage)
+            ASSERT_TRUE(dib.DrawStretched(&dc, CPoint(0, 0), CSize(10, -10)));
+    }
+    std::vector<ULONGLONG> ids;
+    for (const RecordedCall& call : AfxGetRecordedCalls(dc.m_hDC))
+        if (call.op == RecordedCall::stretchDIBits)
+            ids.push_back(call.nBitsId);
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_NE(ids[0], 0u);
+    EXPECT_EQ(ids[1], ids[0]);
+    EXPECT_NE(ids[2], ids[0]);
+    EXPECT_EQ(ids[3], ids[2]);
+}
+
 // A destination whose far corner lies beyond the 32-bit range is drawn as
 // far as the device reaches, without overflow.
 TEST(DibDrawingLimitsTest, FarCornerBeyond32Bits)

@@ -124,6 +124,13 @@ std::vector<GoodCase> GoodCases()
              f.image = std::string(40, '\x11');
          }),
          {3, 2}, 40, 0, 40},
+        // Bytes far past the rows are not read, though the file holds them.
+        {"SizeImageFarPastTheRows", With([](Fields& f) {
+             f.width = 3;
+             f.sizeImage = 100000;
+             f.image = std::string(100000, '\x11');
+         }),
+         {3, 2}, 24, 0, 40},
         // Too small a biSizeImage would let the drawing read past the bits.
         {"SizeImageShorterThanRows", With([](Fields& f) { f.width = 3; f.sizeImage = 10; }), {3, 2}, 24, 0, 40},
         {"Rgb24WithLargeTable", With([](Fields& f) { f.clrUsed = 300; }), {4, 2}, 24, 300, 40},
@@ -593,6 +600,30 @@ TEST(DibTest, ProfileOutsideTheKeptBlockIsDropped)
             bmp::Patch32(expected, kProfileSize, 0);
             EXPECT_EQ(info, expected.substr(14, file.offBits - 14));
         }
+    }
+}
+
+// What a file holds between its colour table and its pixels is not kept past
+// 64 KiB: the picture is the same whatever the gap, and the block is bounded.
+TEST(DibTest, LongGapBeforeThePixelsIsSkipped)
+{
+    constexpr size_t kKept = 64 * 1024;
+    bmp::Fields f = bmp::Of(5, 3, 8, BI_RGB, 6);
+    const bmp::File plain = bmp::Make(f);
+    for (const DWORD nGap : {DWORD{kKept - 64}, DWORD{kKept - 63}, DWORD{3} << 20}) {
+        SCOPED_TRACE(nGap);
+        f.gap = nGap;
+        const bmp::File file = bmp::Make(f);
+        MessageLog log;
+        CDib dib;
+        ASSERT_TRUE(ReadBytes(dib, file.bytes));
+        EXPECT_TRUE(log.Texts().empty());
+        EXPECT_EQ(dib.GetInfoSize(), std::min<size_t>(file.offBits - 14, kKept));
+        const std::string info(reinterpret_cast<const char*>(dib.GetInfoBytes()), dib.GetInfoSize());
+        EXPECT_EQ(info, file.bytes.substr(14, dib.GetInfoSize()));
+        EXPECT_EQ(dib.GetColorCount(), 6);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(dib.GetBits()), dib.GetImageSize()),
+                  plain.bytes.substr(plain.offBits));
     }
 }
 

@@ -848,4 +848,51 @@ TEST_F(PdfWriterTest, OneThreadAndTwoWriteTheSameBytes)
     }
 }
 
+// An image of noise compresses to about its own size: it reaches the sink in
+// pieces as it is compressed, and given row by row it is the same file as
+// given whole.
+TEST_F(PdfWriterTest, ImageGoesToTheSinkInPiecesTheSameFromRowsOrWhole)
+{
+    constexpr int kWidth = 600, kHeight = 400;
+    constexpr size_t kStride = 3 * kWidth;
+    std::vector<BYTE> pixels(kStride * kHeight);
+    unsigned n = 12345;
+    for (BYTE& b : pixels)
+        b = static_cast<BYTE>((n = n * 1103515245u + 12345u) >> 16);
+    auto write = [&](bool bByRow, StringSink& sink) {
+        CPdfWriter writer(sink);
+        writer.Begin({"image", "Lumo", 1700000000});
+        PDFIMAGE image;
+        image.nWidth = kWidth;
+        image.nHeight = kHeight;
+        image.space = PDFIMAGE::rgb;
+        if (bByRow)
+            image.readRow = [&](int y, BYTE* pOut) {
+                std::copy_n(pixels.data() + static_cast<size_t>(y) * kStride, kStride, pOut);
+            };
+        else {
+            image.pRows = pixels.data();
+            image.nStride = kStride;
+        }
+        const size_t nWritesBefore = sink.writes.size();
+        const int nImage = writer.AddImage(image);
+        EXPECT_EQ(nImage, 0);
+        EXPECT_GT(sink.writes.size() - nWritesBefore, 2u);
+        for (size_t i = nWritesBefore; i < sink.writes.size(); ++i)
+            EXPECT_LT(sink.writes[i].second, pixels.size() / 2);
+        writer.BeginPage(kA4Width, kA4Height);
+        writer.DrawImage(nImage, 36, 36, 300, 200);
+        writer.EndPage();
+        EXPECT_TRUE(writer.End());
+    };
+    StringSink whole, byRow;
+    write(false, whole);
+    write(true, byRow);
+    EXPECT_TRUE(whole.data == byRow.data);
+    const std::string pdf = Save("noise.pdf", byRow.data);
+    EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
+    const std::string list = RunTool("pdfimages -list " + Quoted(pdf)).strOutput;
+    EXPECT_NE(list.find("600   400  rgb     3   8"), std::string::npos) << list;
+}
+
 } // namespace

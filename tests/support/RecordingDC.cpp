@@ -68,6 +68,7 @@ public:
         call.pt = {xDest, yDest};
         call.size = {cxDest, cyDest};
         call.source = {source.cxSrc, source.cySrc};
+        call.nBitsId = source.nBitsId;
         calls.push_back(call);
         return source.cySrc;
     }
