@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../dib/Dib.h"
+#include "../paging/LayerExtent.h"
 #include "../paging/TextCache.h"
 #include "../platform/system/CFile.h"
 #include "../platform/system/CString.h"
@@ -175,9 +176,20 @@ private:
 
     LONG FindBackwardStart();
     UINT KnownPagesUpTo(UINT nPage) const;
-    void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
+    LONG WholeWindow(const BYTE* window, LONG n, LONG nStart) const;
+    // Cutting a page out of its window (PageCut.h): the reader's layers are
+    // strings, the scan's only measure themselves.
+    template <class Layer>
+    LONG CutPage(const BYTE* window, LONG n, LONG nStart, BOOL bFullWindow, BOOL& bSub);
+    template <class Layer>
+    void CloseLayer(Layer& base, Layer& over, Layer& layer);
+    template <class Layer>
+    void AppendToLayer(Layer& layer, const BYTE* pText, LONG nCount, LONG nOffset);
     void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
-    void AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset);
+    void FinishLine(CLayerExtent& base, CLayerExtent& over, CLayerExtent& layer);
+    // Reads forward without building lines, up to page nPage at most and
+    // never onto the text's last page; TRUE when it passed any page.
+    BOOL SkipPages(UINT nPage);
     void NotePage();
 
     // For each stored line, the position of its layer separator or -1.
