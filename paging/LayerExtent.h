@@ -18,6 +18,17 @@ public:
         m_nCells += nLength > 0 ? nLength : 0;
         return *this;
     }
+    // Bytes that are each a cell of their own, a NUL printing nothing.
+    void AppendCells(const BYTE* p, int nLength)
+    {
+        for (int k = nLength; k > 0; --k) {
+            if (p[k - 1] != ' ' && p[k - 1] != 0) {
+                m_nPrinted = m_nCells + k;
+                break;
+            }
+        }
+        m_nCells += nLength > 0 ? nLength : 0;
+    }
     CLayerExtent& operator+=(char ch)
     {
         ++m_nCells;

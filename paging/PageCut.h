@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "../platform/system/Charset.h"
 #include "../platform/system/Utf8.h"
@@ -92,9 +93,17 @@ void CCartaView::CloseLayer(Layer& base, Layer& over, Layer& layer)
 // its characters in the face's code page, '?' for one it lacks; its byte
 // order mark, at the start of the text, takes no cell.
 template <class Layer>
-void CCartaView::AppendToLayer(Layer& layer, const BYTE* pText, LONG nCount, LONG nOffset)
+inline void CCartaView::AppendToLayer(Layer& layer, const BYTE* pText, LONG nCount, LONG nOffset)
 {
     using namespace PageCut;
+    // Measured, the bytes of a text that is not UTF-8 are a cell each: no
+    // need to look at them all.
+    if constexpr (std::is_same_v<Layer, CLayerExtent>) {
+        if (!m_bUtf8Text) {
+            layer.AppendCells(pText, static_cast<int>(nCount));
+            return;
+        }
+    }
     const BYTE nCharSet = m_bUtf8Text ? GetTextCharSet() : DEFAULT_CHARSET;
     for (LONG k = 0; k < nCount;) {
         // A run of bytes that stand for themselves goes in at once.

@@ -101,6 +101,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         if (m_nPage == 0) {
             m_textCache.Forget();
             m_pageStarts.clear();
+            m_nPlainTextTo = 0;
         }
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
@@ -115,6 +116,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         m_nPagePos = nStart;
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, TRUE, n);
     }
+    CheckEncodingBefore(window, n, nStart);
     const BOOL bFullWindow = n == PAGE_WINDOW;
     n = WholeWindow(window, n, nStart);
 

@@ -31,12 +31,14 @@ BOOL CCartaView::SkipPages(UINT nPage)
         if (m_nPage == 0) {
             m_textCache.Forget();
             m_pageStarts.clear();
+            m_nPlainTextTo = 0;
         }
         const LONG nStart = m_nPagePos;
         LONG n = 0;
         const BYTE* window = blocks.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
             break;
+        CheckEncodingBefore(window, n, nStart);
         const BOOL bFullWindow = n == PAGE_WINDOW;
         n = WholeWindow(window, n, nStart);
         BOOL bSub = FALSE;

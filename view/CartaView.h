@@ -66,6 +66,8 @@ public:
     // Whether the open text is read as UTF-8 (m_bUtf8Text): the whole text
     // is checked once.
     void ScanTextEncoding();
+    // Leaves that check until a byte that it decides is about to be read.
+    void DeferTextEncoding();
 
     // What fits the sheet. The lines of the grid that fit the printable
     // height of the DC's device, 1 to MAX_LINES (MAX_LINES for a device that
@@ -177,6 +179,9 @@ private:
     LONG FindBackwardStart();
     UINT KnownPagesUpTo(UINT nPage) const;
     LONG WholeWindow(const BYTE* window, LONG n, LONG nStart) const;
+    // Before the n bytes at text offset nStart are read: the text's check,
+    // if it was deferred and they hold a byte of 128 or more.
+    void CheckEncodingBefore(const BYTE* p, LONG n, LONG nStart);
     // Cutting a page out of its window (PageCut.h): the reader's layers are
     // strings, the scan's only measure themselves.
     template <class Layer>
@@ -201,6 +206,10 @@ private:
     BOOL m_bTextEnded;
     // The text's bytes the reader's windows are taken from.
     CTextCache m_textCache;
+    // m_bUtf8Text holds the check's answer; until then the text is known to
+    // hold only bytes below 128 up to m_nPlainTextTo.
+    BOOL m_bEncodingChecked;
+    LONG m_nPlainTextTo;
 
     // The job's notes: the pages counted so far (each once, when first read
     // forward), the lines they hold that are wider than the sheet, and the
