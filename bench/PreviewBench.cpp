@@ -1,10 +1,10 @@
 // How fast the print preview answers its user on a long report: the time
 // from start to the first page painted, a step to the next page, and a jump
 // to the last page (which the preview must find by reading the text), back
-// to the first, a page chosen directly in the middle, and End again after a
-// step from the first page. Each time is wall time, and after it the
-// processor time the program took: on a shared machine the second says
-// what the program itself costs.
+// to the first, a page chosen directly in the middle, End again after a
+// step from the first page, and steps to the next page among the last ones.
+// Each is wall time, then the processor time the program took: on a shared
+// machine the second says what the program itself costs.
 //   lumo_preview_bench REPORT [STEPS]
 #include <QElapsedTimer>
 #include <algorithm>
@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     double firstMs = 0, stepMaxMs = 0, stepSumMs = 0, lastMs = 0, backMs = 0, homeMs = 0, middleMs = 0, againMs = 0;
+    double endStepMaxMs = 0, endStepCpu = 0;
     double firstCpu = 0, stepCpu = 0, lastCpu = 0, backCpu = 0, homeCpu = 0, middleCpu = 0, againCpu = 0;
     UINT nLast = 0;
     const int status = RunLumo({argv[1]}, [&] {
@@ -88,6 +89,16 @@ int main(int argc, char** argv)
         pPreview->OnLastPage();
         againMs = jump.nsecsElapsed() / 1e6;
         againCpu = since();
+        // Next page among the last pages of the text.
+        pPreview->SetCurrentPage(nLast > 5 ? nLast - 5 : 1);
+        since();
+        for (int i = 0; i < 4; ++i) {
+            QElapsedTimer step;
+            step.start();
+            MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_NEXT, CN_MENU));
+            endStepMaxMs = std::max(endStepMaxMs, step.nsecsElapsed() / 1e6);
+        }
+        endStepCpu = since() / 4;
         PostQuitMessage(0);
     });
     std::printf("first page painted after start:  %8.1f ms  cpu %6.1f ms\n", firstMs, firstCpu);
@@ -98,5 +109,6 @@ int main(int argc, char** argv)
     std::printf("back to the first page:          %8.1f ms  cpu %6.1f ms\n", homeMs, homeCpu);
     std::printf("page %-6u chosen directly:      %8.1f ms  cpu %6.1f ms\n", nLast / 2, middleMs, middleCpu);
     std::printf("End again, after Home and Next:  %8.1f ms  cpu %6.1f ms\n", againMs, againCpu);
+    std::printf("next page among the last, max:   %8.1f ms  cpu %6.1f ms (mean)\n", endStepMaxMs, endStepCpu);
     return status;
 }
