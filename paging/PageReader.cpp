@@ -100,6 +100,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     if (bForward) {
         if (m_nPage == 0) {
             m_textCache.Forget();
+            m_scanCache.Forget();
             m_pageStarts.clear();
             m_nPlainTextTo = 0;
         }

@@ -4,13 +4,6 @@
 
 #include "PageCut.h"
 
-namespace {
-
-// The scan reads the text once, in blocks larger than a page's window.
-constexpr LONG SCAN_BLOCK = 1 << 19;
-
-} // namespace
-
 // A line as the scan finishes it: counted, and noted when it is wider than
 // the sheet. A column of the merged line prints when either layer has
 // something in it, so its width is the wider layer's.
@@ -25,17 +18,17 @@ void CCartaView::FinishLine(CLayerExtent& base, CLayerExtent& over, CLayerExtent
 
 BOOL CCartaView::SkipPages(UINT nPage)
 {
-    CTextCache blocks(SCAN_BLOCK);
     BOOL bSkipped = FALSE;
     while (m_nPage < nPage && !(m_bTextEnded && m_nPage > 0) && m_nPagePos <= m_nTextLength) {
         if (m_nPage == 0) {
             m_textCache.Forget();
+            m_scanCache.Forget();
             m_pageStarts.clear();
             m_nPlainTextTo = 0;
         }
         const LONG nStart = m_nPagePos;
         LONG n = 0;
-        const BYTE* window = blocks.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
+        const BYTE* window = m_scanCache.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
             break;
         CheckEncodingBefore(window, n, nStart);

@@ -110,6 +110,7 @@ public:
     static constexpr int MAX_LINES = 100;
     static constexpr int PAGE_WINDOW = 20000;
     static constexpr int SCAN_WINDOW = 30000;
+    static constexpr LONG SCAN_BLOCK = 1 << 19;
     static constexpr int TRIM_WINDOW = 300;
     static constexpr BYTE LAYER_SEPARATOR = 0xA5;
     static constexpr int FACE_NAME_SIZE = 32;
@@ -204,8 +205,10 @@ private:
     std::vector<LONG> m_pageStarts;
     // The page held ended at a SUB: the text has no later page.
     BOOL m_bTextEnded;
-    // The text's bytes the reader's windows are taken from.
+    // The text's bytes the reader's windows are taken from; the scan
+    // passes over pages in larger blocks, kept from one jump to the next.
     CTextCache m_textCache;
+    CTextCache m_scanCache{SCAN_BLOCK};
     // m_bUtf8Text holds the check's answer; until then the text is known to
     // hold only bytes below 128 up to m_nPlainTextTo.
     BOOL m_bEncodingChecked;
