@@ -84,8 +84,33 @@ void EncodingUtf8_64M(benchmark::State& state)
     CheckEncoding(state, text);
 }
 
+// The preview's End on a long report: every page before the last passed
+// over (their starts and notes), the last one read, the text's encoding
+// checked as a job leaves it. 64 MiB is about 11000 pages; the sheet holds
+// 80 columns, so every line is measured.
+void SkipToEnd64M(benchmark::State& state)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "lumo-skip-bench.txt";
+    std::ofstream(path, std::ios::binary) << ReportText(64 << 20);
+    CCartaView view;
+    view.m_fileText.Open(path.c_str(), CFile::modeRead);
+    view.TrimTextTail();
+    view.SetPaperFit(CCartaView::MAX_LINES, 80);
+    for (auto _ : state) {
+        view.m_nPagePos = 0;
+        view.m_nPage = 0;
+        view.m_fileText.Seek(0, CFile::begin);
+        view.ResetJobNotes();
+        view.DeferTextEncoding();
+        benchmark::DoNotOptimize(view.GoToPage(0xFFFFFFFFu));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (64 << 20));
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
+BENCHMARK(SkipToEnd64M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dense40K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encoding64M)->Unit(benchmark::kMillisecond);

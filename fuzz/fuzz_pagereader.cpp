@@ -11,7 +11,8 @@
 // with what every page must keep: at most the lines the sheet holds, no CR,
 // LF, SUB or NUL in a line, the layer separator only in the middle of a line
 // of odd length, the reader never past the end of the text, forward reading
-// ending within as many pages as the text has bytes (and one), and each
+// ending within as many pages as the text has bytes (and one), the last
+// page reached at once by a fresh reader as it was read, and each
 // page read backward the same as it was forward: with the page starts the
 // reader remembers, and from a fresh view put at the end of a page whose
 // step back must land exactly on the page before (form feeds around both,
@@ -134,6 +135,23 @@ void ForwardAndBack(const std::string& strPath, const uint8_t* data, size_t nSiz
     // Past the end there is never another page.
     FUZZ_CHECK(!view.ReadPage(TRUE));
     CheckPage(view);
+
+    // Straight to the last page from a fresh reader, the pages before it
+    // passed over without their lines: the same page, ending where it
+    // ended, with the same notes; and any page from there as read forward.
+    if (!pages.empty()) {
+        CCartaView jumped;
+        Open(jumped, strPath, data, nSize);
+        FUZZ_CHECK(!jumped.GoToPage(static_cast<UINT>(pages.size()) + 1));
+        CheckPage(jumped);
+        FUZZ_CHECK(jumped.m_nPage == pages.size());
+        FUZZ_CHECK(Lines(jumped) == pages.back());
+        FUZZ_CHECK(jumped.m_nPagePos == view.m_nPagePos);
+        FUZZ_CHECK(jumped.JobNotesText().str() == view.JobNotesText().str());
+        const UINT nPage = 1 + static_cast<UINT>(nSize % pages.size());
+        jumped.GoToPage(nPage);
+        FUZZ_CHECK(Lines(jumped) == pages[nPage - 1]);
+    }
 
     // Back with the page starts remembered: exactly the pages read forward.
     for (UINT nPage = view.m_nPage; nPage > 1; --nPage) {

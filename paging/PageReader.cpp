@@ -1,24 +1,11 @@
 #include <algorithm>
 
-#include "../platform/system/Charset.h"
 #include "../platform/system/Utf8.h"
-#include "../view/CartaView.h"
+#include "PageCut.h"
 
 namespace {
 
-constexpr BYTE CR = 0x0D;
-constexpr BYTE LF = 0x0A;
-constexpr BYTE FF = 0x0C;
-constexpr BYTE SUB = 0x1A;
-
 constexpr char BLANK = ' ';
-constexpr char UNMAPPED = '?';
-constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
-
-bool IsControl(BYTE b)
-{
-    return b == CR || b == LF || b == FF || b == SUB;
-}
 
 // Columns up to the last one that prints something, blanks after it being
 // nothing on paper.
@@ -31,50 +18,6 @@ int PrintedWidth(const CString& strLine, int nFrom, int nTo)
 }
 
 } // namespace
-
-// A CR closes the layer typed since the line began or since the previous CR:
-// it becomes the base if the line has none yet, else the overstrike layer.
-void CCartaView::CloseLayer(CString& strBase, CString& strOver, CString& strLayer)
-{
-    if (strBase.IsEmpty())
-        strBase = strLayer;
-    else
-        strOver = strLayer;
-    strLayer.Empty();
-}
-
-// Characters typed into the layer, one cell each. A NUL (a COBOL field's
-// low-values) is a cell that prints nothing, as a blank. A UTF-8 text gives
-// its characters in the face's code page, '?' for one it lacks; its byte
-// order mark, at the start of the text, takes no cell.
-void CCartaView::AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset)
-{
-    const BYTE nCharSet = m_bUtf8Text ? GetTextCharSet() : DEFAULT_CHARSET;
-    for (LONG k = 0; k < nCount;) {
-        // A run of bytes that stand for themselves goes in at once.
-        LONG nRun = k;
-        while (nRun < nCount && pText[nRun] != 0 && (!m_bUtf8Text || pText[nRun] < 0x80))
-            ++nRun;
-        strLayer.Append(reinterpret_cast<LPCSTR>(pText + k), static_cast<int>(nRun - k));
-        k = nRun;
-        if (k == nCount)
-            break;
-        if (pText[k] == 0) {
-            strLayer += BLANK;
-            ++k;
-            continue;
-        }
-        char32_t ch = 0;
-        const int nLength = AfxDecodeUtf8(pText + k, static_cast<size_t>(nCount - k), ch);
-        if (ch != BYTE_ORDER_MARK || nOffset + k != 0) {
-            const BYTE b = EncodeCharsetChar(nCharSet, ch);
-            if (b == 0)
-                ++m_nPageUnmappedChars;
-            strLayer += b == 0 ? UNMAPPED : static_cast<char>(b);
-        }
-        k += nLength;
-    }
-}
 
 // Stores the line in progress. Text typed since the last CR is closed as a
 // layer first, so that a line without CR (LF-only files, text before a form
@@ -126,10 +69,19 @@ LONG CCartaView::FindBackwardStart()
     const BYTE* search = m_textCache.Get(m_fileText, nFrom, nCount, TRUE, nRead);
     int nFormFeeds = 0;
     for (LONG k = nRead - 1; k > 0; --k) {
-        if (search[k] == FF && ++nFormFeeds == 2)
+        if (search[k] == PageCut::FF && ++nFormFeeds == 2)
             return nFrom + k + 1;
     }
     return 0;
+}
+
+// A full window that more text follows may end inside a UTF-8 sequence:
+// it ends before that sequence, which the next page begins with.
+LONG CCartaView::WholeWindow(const BYTE* window, LONG n, LONG nStart) const
+{
+    if (m_bUtf8Text && n == PAGE_WINDOW && static_cast<LONGLONG>(nStart) + n <= m_nTextLength)
+        return static_cast<LONG>(AfxUtf8WholeLength(window, static_cast<size_t>(n)));
+    return n;
 }
 
 BOOL CCartaView::ReadPage(BOOL bForward)
@@ -138,10 +90,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     if (bForward && ((m_bTextEnded && m_nPage > 0) || m_nPagePos > m_nTextLength))
         return FALSE;
 
-    CString strBase, strOver, strLayer;
     m_nLines = 0;
-    m_nPageWideLines = 0;
-    m_nPageUnmappedChars = 0;
 
     // The window: the bytes of the file from where the page starts. A fresh
     // start reads the file anew, so a text rewritten between jobs is seen.
@@ -151,7 +100,9 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     if (bForward) {
         if (m_nPage == 0) {
             m_textCache.Forget();
+            m_scanCache.Forget();
             m_pageStarts.clear();
+            m_nPlainTextTo = 0;
         }
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, FALSE, n);
         if (n < 1)
@@ -166,11 +117,9 @@ BOOL CCartaView::ReadPage(BOOL bForward)
         m_nPagePos = nStart;
         window = m_textCache.Get(m_fileText, nStart, PAGE_WINDOW, TRUE, n);
     }
-    // A full window that more text follows may end inside a UTF-8 sequence:
-    // it ends before that sequence, which the next page begins with.
+    CheckEncodingBefore(window, n, nStart);
     const BOOL bFullWindow = n == PAGE_WINDOW;
-    if (m_bUtf8Text && bFullWindow && static_cast<LONGLONG>(nStart) + n <= m_nTextLength)
-        n = static_cast<LONG>(AfxUtf8WholeLength(window, static_cast<size_t>(n)));
+    n = WholeWindow(window, n, nStart);
 
     // 100 empty lines; emptied in place, so their storage is used again.
     m_lines.SetSize(MAX_LINES);
@@ -179,64 +128,12 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     std::fill(std::begin(m_nLayerSep), std::end(m_nLayerSep), -1);
 
     BOOL bSub = FALSE;
-    LONG i = 0;
-    LONG nLineStart = 0; // window position where the line in progress began
-    // A page ends where the sheet does: after the lines that fit it.
-    const int nPageLines = std::clamp(m_nPageLines, 1, MAX_LINES);
-    while (m_nLines < nPageLines) {
-        const BOOL bTextEnd = static_cast<LONGLONG>(nStart) + i > m_nTextLength;
-        if (i == n || bTextEnd) {
-            // A full window that cuts a line while more text follows: the page
-            // ends after its last whole line and the next one starts with the
-            // cut line. A single line longer than the window is still cut.
-            const BOOL bCut = !bTextEnd && bFullWindow && m_nLines > 0 && nLineStart < i;
-            if (bCut)
-                i = nLineStart;
-            else
-                FinishLine(strBase, strOver, strLayer);
-            break;
-        }
-        const BYTE b = window[i++];
-        if (b == SUB) {
-            FinishLine(strBase, strOver, strLayer);
-            m_nPagePos = m_nTextLength;
-            bSub = TRUE;
-            break;
-        }
-        if (b == LF) {
-            FinishLine(strBase, strOver, strLayer);
-            strBase.Empty();
-            strOver.Empty();
-            strLayer.Empty();
-            nLineStart = i;
-        } else if (b == FF) {
-            if (i == 1) {
-                nLineStart = i;
-                continue;
-            }
-            if (!strLayer.IsEmpty())
-                CloseLayer(strBase, strOver, strLayer);
-            if (!strBase.IsEmpty())
-                FinishLine(strBase, strOver, strLayer);
-            break;
-        } else if (b == CR) {
-            CloseLayer(strBase, strOver, strLayer);
-        } else {
-            // The ordinary bytes that follow go into the layer at once, up to
-            // the next control byte, the window's end or the text's end.
-            LONG j = i;
-            const LONG nStop = std::min<LONG>(n, m_nTextLength - nStart + 1);
-            while (j < nStop && !IsControl(window[j]))
-                ++j;
-            AppendToLayer(strLayer, window + i - 1, j - i + 1, nStart + i - 1);
-            i = j;
-        }
-    }
-
+    const LONG i = CutPage<CString>(window, n, nStart, bFullWindow, bSub);
     if (!bSub) {
         m_nPagePos = nStart + i;
         m_fileText.Seek(m_nPagePos, CFile::begin);
     } else {
+        m_nPagePos = m_nTextLength;
         m_fileText.Seek(std::max<LONG>(m_nTextLength - 1, 0), CFile::begin);
     }
     m_bTextEnded = bSub;

@@ -35,8 +35,19 @@ BOOL CCartaView::GoToPage(UINT nPage)
             m_bTextEnded = FALSE;
         }
     }
+    // The pages before it are passed over without building their lines.
+    const BOOL bSkipped = nPage > m_nPage + 1 && SkipPages(nPage - 1);
+    const UINT nSkippedTo = m_nPage;
     BOOL bMore = TRUE;
     while (bMore && nPage > m_nPage)
         bMore = ReadPage(TRUE);
+    // A read that found nothing more (a text cut short meanwhile) leaves the
+    // last page passed over held without its lines: it is read again.
+    if (bSkipped && m_nPage == nSkippedTo) {
+        m_nPage = nSkippedTo - 1;
+        m_nPagePos = m_pageStarts[m_nPage];
+        ReadPage(TRUE);
+        bMore = FALSE;
+    }
     return bMore;
 }

@@ -9,10 +9,10 @@ const BYTE* CTextCache::Get(CFile& file, LONG nPos, LONG nCount, BOOL bBackward,
     const LONGLONG nWanted = LONGLONG{nPos} + nCount;
     const BOOL bHit = m_bHeld && nPos >= m_nStart && (nWanted <= nEnd || (m_bToEnd && nPos <= nEnd));
     if (!bHit) {
-        const LONG nFrom = bBackward ? static_cast<LONG>(std::max<LONGLONG>(0, nWanted - CAPACITY)) : nPos;
+        const LONG nFrom = bBackward ? static_cast<LONG>(std::max<LONGLONG>(0, nWanted - m_nCapacity)) : nPos;
         const ULONGLONG nFileLength = file.GetLength();
         const LONG nBlock = nFileLength > static_cast<ULONGLONG>(nFrom)
-                                ? static_cast<LONG>(std::min<ULONGLONG>(CAPACITY, nFileLength - nFrom))
+                                ? static_cast<LONG>(std::min<ULONGLONG>(static_cast<ULONGLONG>(m_nCapacity), nFileLength - nFrom))
                                 : 0;
         m_bHeld = FALSE; // a read that throws leaves nothing held
         if (nBlock > m_nSize) {
@@ -24,7 +24,7 @@ const BYTE* CTextCache::Get(CFile& file, LONG nPos, LONG nCount, BOOL bBackward,
         m_nStart = nFrom;
         // A block cut short by the file's end reaches it; a file that grew
         // since is not read further: its text length was fixed before.
-        m_bToEnd = m_nLength < CAPACITY;
+        m_bToEnd = m_nLength < m_nCapacity;
         m_bHeld = TRUE;
     }
     const LONG nOffset = nPos - m_nStart;

@@ -14,10 +14,13 @@ public:
     // spare for the pages around them.
     static constexpr LONG CAPACITY = 80000;
 
+    // Blocks of nCapacity bytes; a scan through the whole text reads larger ones.
+    explicit CTextCache(LONG nCapacity = CAPACITY) : m_nCapacity(nCapacity) {}
+
     // The bytes of the file from nPos on: nCount of them, fewer only where the
     // file ends (nGot tells). Bytes not held are read from the file in one
     // block that starts at nPos, or, bBackward, that ends nCount bytes after
-    // it, so that the pages before it are held too. nCount <= CAPACITY.
+    // it, so that the pages before it are held too. nCount <= the capacity.
     const BYTE* Get(CFile& file, LONG nPos, LONG nCount, BOOL bBackward, LONG& nGot);
 
     // Forgets what was read: the next Get reads the file again.
@@ -26,6 +29,7 @@ public:
 private:
     // Sized to the block read, so a short text costs a short buffer.
     std::unique_ptr<BYTE[]> m_bytes;
+    LONG m_nCapacity;
     LONG m_nSize = 0;
     LONG m_nStart = 0;      // file offset of m_bytes[0]
     LONG m_nLength = 0;     // bytes held

@@ -54,6 +54,7 @@ void CCartaView::ScanLongestLine()
     std::vector<BYTE> window(SCAN_WINDOW);
     m_fileText.Seek(0, CFile::begin);
     const LONG n = static_cast<LONG>(m_fileText.Read(window.data(), SCAN_WINDOW));
+    CheckEncodingBefore(window.data(), n, 0);
 
     // A UTF-8 text's columns are its characters: the bytes that continue a
     // sequence, and the byte order mark at the start, take none.
@@ -93,4 +94,37 @@ void CCartaView::ScanTextEncoding()
         nLeft -= nRead;
     }
     m_bUtf8Text = check.IsUtf8();
+    m_bEncodingChecked = TRUE;
+}
+
+// A text of bytes below 128 reads the same either way: a long plain report
+// is never read through for the check, and one that is UTF-8 is checked
+// before its first such byte is read.
+void CCartaView::DeferTextEncoding()
+{
+    m_bUtf8Text = FALSE;
+    m_bEncodingChecked = FALSE;
+    m_nPlainTextTo = 0;
+}
+
+void CCartaView::CheckEncodingBefore(const BYTE* p, LONG n, LONG nStart)
+{
+    if (m_bEncodingChecked)
+        return;
+    // Only what lies past the bytes already found plain is looked at.
+    const BOOL bFollows = nStart <= m_nPlainTextTo;
+    // In blocks with no early way out, which the compiler reads many bytes at once.
+    constexpr LONG BLOCK = 256;
+    for (LONG k = bFollows ? std::min(m_nPlainTextTo - nStart, n) : 0; k < n; k += BLOCK) {
+        const LONG nEnd = std::min(n, k + BLOCK);
+        BYTE bAll = 0;
+        for (LONG j = k; j < nEnd; ++j)
+            bAll |= p[j];
+        if (bAll >= 0x80) {
+            ScanTextEncoding();
+            return;
+        }
+    }
+    if (bFollows)
+        m_nPlainTextTo = std::max(m_nPlainTextTo, nStart + n);
 }

@@ -11,6 +11,7 @@ CCartaView::CCartaView()
       m_nBmpCx(0), m_nBmpCy(0), m_bBatch(FALSE), m_bOptionsRead(FALSE), m_bTextOpen(FALSE),
       m_nTextLength(0), m_nPagePos(0), m_nPage(0), m_nLines(0), m_nPageLines(MAX_LINES), m_bUtf8Text(FALSE),
       m_nFitColumns(0), m_nMaxColumns(0), m_nToPage(CPrintInfo::OPEN_END), m_bWinNT(FALSE), m_osvi{}, m_bTextEnded(FALSE),
+      m_bEncodingChecked(TRUE), m_nPlainTextTo(0),
       m_nNotedPages(0), m_nWideLines(0), m_nUnmappedChars(0), m_nPageWideLines(0), m_nPageUnmappedChars(0)
 {
     // Every setting holds its parse default from the start, so nothing is

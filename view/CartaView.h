@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../dib/Dib.h"
+#include "../paging/LayerExtent.h"
 #include "../paging/TextCache.h"
 #include "../platform/system/CFile.h"
 #include "../platform/system/CString.h"
@@ -65,6 +66,8 @@ public:
     // Whether the open text is read as UTF-8 (m_bUtf8Text): the whole text
     // is checked once.
     void ScanTextEncoding();
+    // Leaves that check until a byte that it decides is about to be read.
+    void DeferTextEncoding();
 
     // What fits the sheet. The lines of the grid that fit the printable
     // height of the DC's device, 1 to MAX_LINES (MAX_LINES for a device that
@@ -107,6 +110,7 @@ public:
     static constexpr int MAX_LINES = 100;
     static constexpr int PAGE_WINDOW = 20000;
     static constexpr int SCAN_WINDOW = 30000;
+    static constexpr LONG SCAN_BLOCK = 1 << 19;
     static constexpr int TRIM_WINDOW = 300;
     static constexpr BYTE LAYER_SEPARATOR = 0xA5;
     static constexpr int FACE_NAME_SIZE = 32;
@@ -175,9 +179,23 @@ private:
 
     LONG FindBackwardStart();
     UINT KnownPagesUpTo(UINT nPage) const;
-    void CloseLayer(CString& strBase, CString& strOver, CString& strLayer);
+    LONG WholeWindow(const BYTE* window, LONG n, LONG nStart) const;
+    // Before the n bytes at text offset nStart are read: the text's check,
+    // if it was deferred and they hold a byte of 128 or more.
+    void CheckEncodingBefore(const BYTE* p, LONG n, LONG nStart);
+    // Cutting a page out of its window (PageCut.h): the reader's layers are
+    // strings, the scan's only measure themselves.
+    template <class Layer>
+    LONG CutPage(const BYTE* window, LONG n, LONG nStart, BOOL bFullWindow, BOOL& bSub);
+    template <class Layer>
+    void CloseLayer(Layer& base, Layer& over, Layer& layer);
+    template <class Layer>
+    void AppendToLayer(Layer& layer, const BYTE* pText, LONG nCount, LONG nOffset);
     void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
-    void AppendToLayer(CString& strLayer, const BYTE* pText, LONG nCount, LONG nOffset);
+    void FinishLine(CLayerExtent& base, CLayerExtent& over, CLayerExtent& layer);
+    // Reads forward without building lines, up to page nPage at most and
+    // never onto the text's last page; TRUE when it passed any page.
+    BOOL SkipPages(UINT nPage);
     void NotePage();
 
     // For each stored line, the position of its layer separator or -1.
@@ -187,8 +205,14 @@ private:
     std::vector<LONG> m_pageStarts;
     // The page held ended at a SUB: the text has no later page.
     BOOL m_bTextEnded;
-    // The text's bytes the reader's windows are taken from.
+    // The text's bytes the reader's windows are taken from; the scan
+    // passes over pages in larger blocks, kept from one jump to the next.
     CTextCache m_textCache;
+    CTextCache m_scanCache{SCAN_BLOCK};
+    // m_bUtf8Text holds the check's answer; until then the text is known to
+    // hold only bytes below 128 up to m_nPlainTextTo.
+    BOOL m_bEncodingChecked;
+    LONG m_nPlainTextTo;
 
     // The job's notes: the pages counted so far (each once, when first read
     // forward), the lines they hold that are wider than the sheet, and the

@@ -37,7 +37,7 @@ BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
         return FALSE;
     }
     if (bOpening)
-        ScanTextEncoding();
+        DeferTextEncoding();
     if (m_nMaxColumns < 1 && m_bAutoPitch)
         ScanLongestLine();
 

@@ -149,6 +149,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!m_view.m_pPages->bValid) {
+            // A text that fails now is reported by the next command on it;
+            // until then the pages painted before stay.
+            try {
+                Refresh();
+            } catch (const CFileException&) {
+                m_view.m_pPages->bValid = true;
+            }
+        }
+        m_bPainted = true;
         QPainter painter(viewport());
         painter.fillRect(viewport()->rect(), QColor(128, 128, 128));
         const auto& images = m_view.m_pPages->images;
@@ -166,6 +176,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QAbstractScrollArea::resizeEvent(event);
+        // A window that opens settles through several sizes: its pages are
+        // painted once, for the size it has when it is first shown.
+        if (!m_bPainted) {
+            m_view.m_pPages->bValid = false;
+            viewport()->update();
+            return;
+        }
         // A text that fails now is reported by the next command on it.
         try {
             Refresh();
@@ -234,6 +251,7 @@ private:
     }
 
     CPreviewView& m_view;
+    bool m_bPainted = false;
 };
 
 // The preview window: its toolbar above the page area.

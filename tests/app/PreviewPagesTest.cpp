@@ -183,6 +183,40 @@ TEST_F(PreviewPagesTest, PagesChosenDirectlyShowWhatSteppingShowed)
     EXPECT_EQ(status, 0);
 }
 
+// End on a report whose first pages are plain and whose later ones are not:
+// the last page reads as UTF-8, and the pages passed over on the way add
+// what did not fit to the notes, as reading them would.
+TEST_F(PreviewPagesTest, EndPassesOverPagesAndKeepsTheirNotes)
+{
+    std::string text;
+    // Pages of 2 KB: the first bytes of 128 or more lie far past the first page.
+    for (int n = 1; n <= 30; ++n) {
+        text += "P" + std::to_string(n) + "\r\n";
+        for (int k = 1; k <= 50; ++k)
+            text += std::string(40, static_cast<char>('A' + k % 26)) + "\r\n";
+        if (n == 15)
+            text += std::string(120, 'W') + "\r\n\xE2\x86\x92 ok\r\n";
+        text += "\f";
+    }
+    text += "FINE citt\xC3\xA0\r\n";
+    const std::string path = dir.Write("lungo.txt", text);
+    const int nStatus = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        EXPECT_TRUE(RedPaneText().isEmpty());
+        QWidget* pArea = MainFrame()->GetWidgetIfMade()->findChild<QWidget*>(QStringLiteral("previewArea"));
+        ASSERT_NE(pArea, nullptr);
+        QTest::keyClick(pArea, Qt::Key_End);
+        EXPECT_EQ(Preview()->GetKnownLastPage(), 31u);
+        EXPECT_EQ(HeldPage().first, 31u);
+        EXPECT_EQ(FirstLine(), "FINE citt\xE0");
+        EXPECT_EQ(RedPaneText().toStdString(), "righe più larghe del foglio: 1 riga oltre la colonna 82; caratteri "
+                                               "non previsti dalla code page 1252 del font: 1 carattere stampato come ?");
+        PostQuitMessage(0);
+    });
+    EXPECT_EQ(nStatus, 0);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
 // A preview ends when its window closes, often the end of the run: what did
 // not fit is said while its pages are looked at, in UTF-8 as in any text.
 TEST_F(PreviewPagesTest, NotesShowWhileThePreviewIsOpen)

@@ -53,12 +53,15 @@ BOOL StepTo(CCartaView& v, UINT nPage)
 
 // A report of every shape: form feeds (single, doubled, at the start),
 // overstruck bold and underline, NULs, UTF-8 with characters the code page
-// lacks, lines wider than the sheet, pages cut by the line limit and by the
+// lacks, lines wider than the sheet (and lines that only seem so), pages cut by the line limit and by the
 // reader's window, and a SUB that ends the text before its last bytes.
 std::string MixedReport()
 {
     std::string text = "\xEF\xBB\xBF\fTITOLO\rTITOLO\r\n__________\rSOTTOLINEA\r\n";
     text += "A\0B\0C\r\n"s + "città → €\r\n" + std::string(130, 'W') + "\r\n\f\f";
+    // As wide as the sheet in bytes only, or through their overstrike layer.
+    text += "N" + std::string(100, '\0') + "\r\nB" + std::string(100, ' ') + "\r\nAB\r" + std::string(90, '_') +
+            "\r\n" + std::string(90, 'S') + "\rS\r\n" + std::string(90, ' ') + "X\r\r\n";
     text += NumberedLines(230);
     text += "\f" + NumberedLines(30, 900) + "\f";
     text += NumberedLines(12, 30000);
@@ -121,6 +124,33 @@ TEST_P(PageSeekTest, EveryOrderReadsWhatSteppingReads)
     }
     ExpectSame(order);
     EXPECT_EQ(direct->view.m_nPage, stepped->view.m_nPage);
+}
+
+// Each page reached at once from a reader that starts afresh: the pages
+// before it are passed over, their starts and notes found without their
+// lines. Then every page again, last to first, from the starts so found.
+// The report as UTF-8, and with a byte that UTF-8 lacks (after its SUB) as
+// Windows-1252, read byte by byte.
+TEST_P(PageSeekTest, PagesPassedOverStartWhereSteppingStartsThem)
+{
+    for (const std::string& text : {MixedReport(), MixedReport() + "\xFF"}) {
+        const UINT nLast = CountPages(text);
+        Open(text);
+        for (UINT nPage = 1; nPage <= nLast + 1; ++nPage) {
+            for (PagingFixture* f : {stepped.get(), direct.get()}) {
+                f->Restart();
+                f->view.ResetJobNotes();
+            }
+            const BOOL bStepped = StepTo(stepped->view, nPage);
+            const BOOL bDirect = direct->view.GoToPage(nPage);
+            ASSERT_EQ(Snapshot(direct->view, bDirect), Snapshot(stepped->view, bStepped)) << "page " << nPage;
+        }
+        for (UINT nPage = nLast; nPage >= 1; --nPage) {
+            const BOOL bStepped = StepTo(stepped->view, nPage);
+            const BOOL bDirect = direct->view.GoToPage(nPage);
+            ASSERT_EQ(Snapshot(direct->view, bDirect), Snapshot(stepped->view, bStepped)) << "page " << nPage;
+        }
+    }
 }
 
 // Random texts among the controls, UTF-8 or not.

@@ -96,4 +96,43 @@ TEST(TextEncodingTest, LongestLineCountsCharacters)
     EXPECT_EQ(bytes.view.m_nMaxColumns, 6);
 }
 
+// A job leaves the check until a byte of 128 or more is about to be read:
+// every page, and the notes, come out as if the text had been checked
+// when it opened, whether the pages are stepped through or passed over.
+class DeferredEncodingTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DeferredEncodingTest, PagesReadAsWithTheCheckFirst)
+{
+    std::string text;
+    for (int n = 1; n <= 12; ++n)
+        text += NumberedLines(3) + "\f";
+    text += GetParam() + "\r\n\f" + NumberedLines(3) + "\fFINE " + GetParam() + "\r\n";
+
+    PagingFixture eager(text);
+    eager.view.SetPaperFit(CCartaView::MAX_LINES, 20);
+    eager.view.ScanTextEncoding();
+    const auto pages = eager.AllPages();
+    ASSERT_EQ(pages.size(), 15u);
+
+    PagingFixture stepped(text);
+    stepped.view.SetPaperFit(CCartaView::MAX_LINES, 20);
+    stepped.view.DeferTextEncoding();
+    EXPECT_EQ(stepped.AllPages(), pages);
+    EXPECT_EQ(stepped.view.m_bUtf8Text, eager.view.m_bUtf8Text);
+    EXPECT_EQ(stepped.view.JobNotesText().str(), eager.view.JobNotesText().str());
+
+    PagingFixture jumped(text);
+    jumped.view.SetPaperFit(CCartaView::MAX_LINES, 20);
+    jumped.view.DeferTextEncoding();
+    EXPECT_FALSE(jumped.view.GoToPage(15));
+    EXPECT_EQ(jumped.Lines(), pages.back());
+    EXPECT_EQ(jumped.view.JobNotesText().str(), eager.view.JobNotesText().str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DeferredEncodingTest,
+                         ::testing::Values("citt\xC3\xA0 \xE2\x86\x92 " + std::string(30, 'W'), // UTF-8
+                                           "citt\xE0 \x80",                                       // Windows-1252
+                                           std::string("plain ascii \0 only", 18)),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Utf8" : info.index == 1 ? "Windows1252" : "Ascii"); });
+
 } // namespace
