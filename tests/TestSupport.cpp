@@ -41,6 +41,13 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     return path;
 }
 
+std::string TempDir::Folder(const std::string& name) const
+{
+    const std::string path = m_path + "/" + name;
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 FifoWithoutWriter::FifoWithoutWriter(std::string path) : m_path(std::move(path))
 {
     if (mkfifo(m_path.c_str(), 0600) != 0)

@@ -54,6 +54,8 @@ public:
     const std::string& Path() const { return m_path; }
     // Writes a file of these bytes into the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
+    // Makes a folder (and its parents) inside the folder and returns its path.
+    std::string Folder(const std::string& name) const;
 
 private:
     std::string m_path;

@@ -61,12 +61,9 @@ protected:
     }
 
     TempDir dir;
-    std::string home = [this] {
-        std::filesystem::create_directories(dir.Path() + "/home");
-        return dir.Path() + "/home";
-    }();
+    std::string home = dir.Folder("home");
     std::string forms = [this] {
-        std::filesystem::create_directories(dir.Path() + "/forms");
+        dir.Folder("forms");
         std::filesystem::copy_file(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp",
                                    dir.Path() + "/forms/bolla.bmp");
         return dir.Path() + "/forms";

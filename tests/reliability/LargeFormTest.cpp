@@ -156,14 +156,8 @@ protected:
     }
 
     TempDir dir;
-    std::string home = [this] {
-        std::filesystem::create_directories(dir.Path() + "/home");
-        return dir.Path() + "/home";
-    }();
-    std::string forms = [this] {
-        std::filesystem::create_directories(dir.Path() + "/forms");
-        return dir.Path() + "/forms";
-    }();
+    std::string home = dir.Folder("home");
+    std::string forms = dir.Folder("forms");
     std::string text = dir.Write("rapporto.txt", MarkedReport("MODULO", 2));
 };
 
