@@ -133,13 +133,14 @@ int FilterJobMain(int argc, char** argv)
         Error("Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" + *pWord + "\"");
         return 1;
     }
+    // The form is opened here, once; the view reads that file by its path.
+    CHeldFile form;
     if (options.words.size() > FORM_WORD) {
-        std::string strForm;
-        if (!AfxFindForm(options.words[FORM_WORD], AfxFormsFolders(), strForm, strError)) {
+        if (!AfxOpenForm(options.words[FORM_WORD], AfxFormsFolders(), form, strError)) {
             Error(strError);
             return 1;
         }
-        options.words[FORM_WORD] = strForm;
+        options.words[FORM_WORD] = form.Name();
     }
 
     // The run is the program's own batch print of a file with no option file

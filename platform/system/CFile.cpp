@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HeldFiles.h"
+
 namespace {
 
 int CauseOf(int osError)
@@ -47,9 +49,14 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT /*nOpenFlags*/, CFileException* pErro
     };
     if (!lpszFileName || !*lpszFileName)
         return fail(ENOENT);
+    // A file held under this name is read, never what the name now leads to.
     // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if
     // none comes; the flag is cleared once the file is seen to be regular.
-    const int fd = ::open(lpszFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = AfxDuplicateHeldFile(lpszFileName);
+    if (fd < 0 && errno != 0)
+        return fail(errno);
+    if (fd < 0)
+        fd = ::open(lpszFileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(errno);
     // A folder, a FIFO or a device is not a file that can be read as text.

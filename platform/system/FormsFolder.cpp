@@ -1,24 +1,20 @@
 #include "FormsFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "OpenBeneath.h"
 
 #ifndef LUMO_FORMS_DIRS
 #define LUMO_FORMS_DIRS "/etc/lumo/forms:/usr/share/lumo/forms"
 #endif
 
 namespace {
-
-// The real path, links and ".." resolved; empty when it cannot be had.
-std::string RealPath(const std::string& strPath)
-{
-    char szReal[PATH_MAX];
-    return ::realpath(strPath.c_str(), szReal) ? std::string(szReal) : std::string();
-}
 
 std::vector<std::string> SplitFolders(const std::string& strList)
 {
@@ -59,33 +55,53 @@ std::vector<std::string> AfxFormsFolders()
     return SplitFolders(LUMO_FORMS_DIRS);
 }
 
-BOOL AfxFindForm(const std::string& strName, const std::vector<std::string>& folders, std::string& strPath,
+BOOL AfxOpenForm(const std::string& strName, const std::vector<std::string>& folders, CHeldFile& form,
                  std::string& strError)
 {
-    strPath.clear();
+    form = CHeldFile();
     if (!NameAllowed(strName)) {
         strError = "Form name not allowed (a file name of the forms folder, without \"/\" or \"..\"): " + strName;
         return FALSE;
     }
     for (const std::string& folder : folders) {
-        const std::string strRoot = RealPath(folder);
-        if (strRoot.empty())
+        // The folder itself is the administrator's: a link to it is followed.
+        const CFd fdFolder(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fdFolder.Get() < 0)
             continue;
-        const std::string strCandidate = strRoot + "/" + strName;
+        const std::string strPath = (folder.back() == '/' ? folder : folder + "/") + strName;
+        CFd fd = AfxOpenBeneath(fdFolder.Get(), strName.c_str());
+        if (fd.Get() < 0) {
+            const int nError = errno;
+            struct stat st {};
+            if (nError == ENOENT && ::fstatat(fdFolder.Get(), strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // not in this folder
+            if (nError == EXDEV)
+                strError = "Form outside the forms folder " + folder + ": " + strName;
+            else if (nError == ELOOP)
+                strError = "Form cannot be read: " + strPath + ": collegamento simbolico non seguito";
+            else
+                strError = "Form cannot be read: " + strPath + ": " + std::strerror(nError);
+            return FALSE;
+        }
         struct stat st {};
-        if (::lstat(strCandidate.c_str(), &st) != 0)
-            continue;
-        const std::string strReal = RealPath(strCandidate);
-        if (strReal.empty()) {
-            strError = "Form cannot be read: " + strCandidate + ": " + std::strerror(errno);
+        if (::fstat(fd.Get(), &st) != 0) {
+            const int nError = errno;
+            strError = "Form cannot be read: " + strPath + ": " + std::strerror(nError);
             return FALSE;
         }
-        const std::string strInside = strRoot == "/" ? strRoot : strRoot + "/";
-        if (strReal.compare(0, strInside.size(), strInside) != 0) {
-            strError = "Form outside the forms folder " + strRoot + ": " + strName;
+        if (!S_ISREG(st.st_mode)) {
+            strError = "Form cannot be read: " + strPath + ": " +
+                       (S_ISDIR(st.st_mode) ? std::string(std::strerror(EISDIR))
+                                            : std::string("not a regular file (a FIFO, a device or a socket)"));
             return FALSE;
         }
-        strPath = strReal;
+        const int nFlags = ::fcntl(fd.Get(), F_GETFL);
+        if (nFlags < 0 || ::fcntl(fd.Get(), F_SETFL, nFlags & ~O_NONBLOCK) != 0) {
+            const int nError = errno;
+            strError = "Form cannot be read: " + strPath + ": " + std::strerror(nError);
+            return FALSE;
+        }
+        form = CHeldFile(strPath, std::move(fd));
         return TRUE;
     }
     strError = "Form not found in the forms folders (" + FolderList(folders) + "): " + strName;

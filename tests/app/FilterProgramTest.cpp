@@ -3,11 +3,15 @@
 // the PDF alone on standard output, PAGE: and ERROR: lines on standard error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PdfReadBack.h"
@@ -42,7 +46,8 @@ protected:
         // The home it would write its settings or caches into, if it wrote any.
         return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(),
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
-                           "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock"});
+                           "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
+                           "CUPS_SERVERROOT=" + serverRoot});
     }
 
     std::string Output() const
@@ -69,6 +74,7 @@ protected:
         return dir.Path() + "/forms";
     }();
     std::string text = dir.Write("report.txt", REPORT);
+    std::string serverRoot = dir.Path() + "/server"; // the print server's folder, with no cupsd.conf unless a test writes one
 };
 
 TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOutput)
@@ -343,6 +349,55 @@ TEST_F(FilterProgramTest, FormsFolderWithBlanksPrintsTheForm)
     ASSERT_EQ(result.nStatus, 0) << result.strError;
     ExpectOnlyFilterLines(result.strError);
     EXPECT_EQ(CommandOutput("pdfimages -list " + Quoted(dir.Path() + "/out.pdf") + " | grep -c image"), "2\n");
+}
+
+// A name of the forms folder swapped for a link out of it while jobs run:
+// each job prints the form the name held when the job opened it, or is
+// refused; no job ever prints the file outside, however the swaps fall
+// between the filter's looking and its reading.
+TEST_F(FilterProgramTest, FormSwappedForALinkOutIsNeverPrinted)
+{
+    const std::string inside = dir.Write("forms/dentro.bmp", bmp::Make(bmp::Of(16, 8, 24)).bytes);
+    const std::string outside = dir.Write("fuori.bmp", bmp::Make(bmp::Of(24, 24, 24)).bytes);
+    const std::string name = forms + "/scambio.bmp", link = forms + "/.link", hard = forms + "/.hard";
+    ASSERT_EQ(::link(inside.c_str(), name.c_str()), 0);
+    std::atomic<bool> bStop{false};
+    std::thread swapper([&] {
+        while (!bStop) {
+            ::unlink(link.c_str());
+            ::unlink(hard.c_str());
+            if (::symlink(outside.c_str(), link.c_str()) == 0)
+                ::rename(link.c_str(), name.c_str());
+            if (::link(inside.c_str(), hard.c_str()) == 0)
+                ::rename(hard.c_str(), name.c_str());
+        }
+    });
+    int nPrinted = 0, nRefused = 0;
+    for (int nRound = 0; nRound < 80; ++nRound) {
+        SCOPED_TRACE(nRound);
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(
+            {"10", "anna", "t", "1", "lumo-options=\"1 P couriernew n n 1006 scambio.bmp 0 0 2100 2970\"", "report.txt"},
+            "> out.pdf");
+        if (result.nStatus == 0) {
+            ++nPrinted;
+            // Two pages, each with the form from inside and nothing else.
+            const std::string images =
+                CommandOutput("pdfimages -list " + Quoted(dir.Path() + "/out.pdf") + " | awk 'NR>2{print $4\"x\"$5}'");
+            EXPECT_EQ(images, "16x8\n16x8\n");
+        } else {
+            ++nRefused;
+            EXPECT_EQ(result.strError, "ERROR: Form outside the forms folder " + forms + ": scambio.bmp\n");
+            EXPECT_EQ(Output(), "");
+        }
+    }
+    bStop = true;
+    swapper.join();
+    // The swaps fell both ways: some jobs met the link, some the form.
+    EXPECT_GT(nPrinted, 0);
+    EXPECT_GT(nRefused, 0);
+    RecordProperty("printed", nPrinted);
+    RecordProperty("refused", nRefused);
 }
 
 } // namespace
