@@ -13,6 +13,7 @@
 #include "../platform/system/FilterStreams.h"
 #include "../platform/system/FormsFolder.h"
 #include "../platform/spool/PaperSizes.h"
+#include "../platform/spool/ServerLimits.h"
 #include "../platform/system/ServerLines.h"
 #include "../platform/system/Types.h"
 
@@ -57,6 +58,21 @@ long PositiveNumber(const char* psz)
     char* pEnd = nullptr;
     const long n = std::strtol(psz, &pEnd, 10);
     return *pEnd == '\0' && n > 0 ? n : 0;
+}
+
+// The copies a word asks for, read as the view reads it (a sign, then the
+// digits up to the first other character), without its wrap-around: a word
+// past any limit stays past it.
+long long CopiesAsked(const std::string& strWord)
+{
+    const char* psz = strWord.c_str();
+    const bool bNegative = *psz == '-';
+    if (*psz == '-' || *psz == '+')
+        ++psz;
+    long long nValue = 0;
+    for (; *psz >= '0' && *psz <= '9' && nValue <= 1000000000000LL; ++psz)
+        nValue = nValue * 10 + (*psz - '0');
+    return bNegative ? -nValue : nValue;
 }
 
 BOOL IsFalse(const char* psz)
@@ -133,6 +149,14 @@ int FilterJobMain(int argc, char** argv)
         Error("Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" + *pWord + "\"");
         return 1;
     }
+    // Copies multiply the job's pages: the word is held to the server's limit, as -n is.
+    const long nMaxCopies = AfxServerMaxCopies();
+    if (!options.words.empty() && CopiesAsked(options.words[COPIES_WORD]) > nMaxCopies) {
+        Error("Lumo: numero di copie oltre il limite del server (MaxCopies " + std::to_string(nMaxCopies) +
+              "), lavoro rifiutato: \"" + options.words[COPIES_WORD] + "\"");
+        return 1;
+    }
+
     // The form is opened here, once; the view reads that file by its path.
     CHeldFile form;
     if (options.words.size() > FORM_WORD) {

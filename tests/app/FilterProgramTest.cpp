@@ -400,4 +400,52 @@ TEST_F(FilterProgramTest, FormSwappedForALinkOutIsNeverPrinted)
     RecordProperty("refused", nRefused);
 }
 
+// A job's copies are held to the server's MaxCopies (9999 when its
+// configuration sets none), whether they come as the copies word or as the
+// job's copies: past it the job is refused in one line that says the limit,
+// before a page is made.
+TEST_F(FilterProgramTest, CopiesPastTheServersLimitAreRefused)
+{
+    struct Case {
+        const char* pszConfig; // cupsd.conf; null for none
+        const char* pszJobCopies;
+        const char* pszWord;
+        long nLimit; // the limit the refusal names; 0 when the job prints
+    };
+    const Case cases[] = {
+        {"MaxCopies 5\n", "1", "5", 0},
+        {"MaxCopies 5\n", "1", "6", 5},
+        {"MaxCopies 5\n", "6", "1", 5}, // the job's copies stand for the word
+        {"# MaxCopies 1\nmaxcopies\t3  # the office's\n", "1", "3", 0},
+        {"# MaxCopies 1\nmaxcopies\t3  # the office's\n", "1", "4x", 3},
+        {"MaxCopies 2\nMaxCopies many\n", "1", "3", 2}, // a value that is no number changes nothing
+        {nullptr, "1", "30000", 9999},
+        {nullptr, "1", "99999999999999999999", 9999}, // no wrap-around into a small number
+        {nullptr, "1", "-3", 0},                      // no copies asked: one
+        {"MaxCopies 0\n", "1", "10000", 9999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszConfig ? c.pszConfig : "(none)") + " -n " + c.pszJobCopies + " " + c.pszWord);
+        std::filesystem::remove_all(serverRoot);
+        if (c.pszConfig) {
+            dir.Folder("server");
+            dir.Write("server/cupsd.conf", c.pszConfig);
+        }
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(
+            {"11", "anna", "t", c.pszJobCopies, "lumo-options=\"" + std::string(c.pszWord) + " P\"", "report.txt"},
+            "> out.pdf");
+        if (c.nLimit == 0) {
+            EXPECT_EQ(result.nStatus, 0) << result.strError;
+            EXPECT_NE(result.strError.find("PAGE: 1 "), std::string::npos) << result.strError;
+            continue;
+        }
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        const std::string word = std::string(c.pszJobCopies) == "1" ? c.pszWord : c.pszJobCopies;
+        EXPECT_EQ(result.strError, "ERROR: Lumo: numero di copie oltre il limite del server (MaxCopies " +
+                                       std::to_string(c.nLimit) + "), lavoro rifiutato: \"" + word + "\"\n");
+        EXPECT_EQ(Output(), "");
+    }
+}
+
 } // namespace

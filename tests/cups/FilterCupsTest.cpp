@@ -286,6 +286,28 @@ TEST_F(FilterCupsTest, FormsOutsideTheFolderFailTheJob)
     std::filesystem::remove(outside);
 }
 
+// Copies past the server's MaxCopies (9999 here, its configuration sets
+// none): lp's -n is refused by the server itself, the copies word fails the
+// job in the filter with the limit in its message, before a page is made.
+TEST_F(FilterCupsTest, CopiesPastTheServersLimitFailTheJob)
+{
+    MakeFormQueue("copie", "1 P couriernew n n 1006");
+    const std::string text = std::string(LUMO_EXAMPLES) + "/bolla.txt";
+    EXPECT_NE(RunTool({"lp", "-d", "copie", "-n", "10000", text}).nStatus, 0);
+    const Printed refused = Print("copie", text, {"-o", "lumo-options=\"10000 P\""});
+    EXPECT_EQ(refused.nState, IPP_JOB_STOPPED);
+    EXPECT_TRUE(LoggedError(refused.nJob, "Lumo: numero di copie oltre il limite del server (MaxCopies 9999), "
+                                          "lavoro rifiutato: \"10000\""))
+        << JobLog(refused.nJob);
+    EXPECT_FALSE(std::filesystem::exists(refused.strPdf) && std::filesystem::file_size(refused.strPdf) > 0);
+    RunTool({"cancel", "copie-" + std::to_string(refused.nJob)});
+    const int nOneCopy = Pages(Print("copie", text).strPdf);
+    const Printed two = Print("copie", text, {"-o", "lumo-options=\"2 P\""});
+    EXPECT_EQ(two.nState, IPP_JOB_COMPLETED) << JobLog(two.nJob);
+    EXPECT_GT(nOneCopy, 0);
+    EXPECT_EQ(Pages(two.strPdf), 2 * nOneCopy);
+}
+
 // A job's words cannot speak to the server for the filter: words that carry
 // "PPD:" and "STATE:" lines fail the job with one ERROR line, and the queue's
 // PPD and state are as they were.
