@@ -14,6 +14,7 @@
 #include "../platform/system/FormsFolder.h"
 #include "../platform/spool/PaperSizes.h"
 #include "../platform/spool/ServerLimits.h"
+#include "../platform/system/BrokenPipe.h"
 #include "../platform/system/ServerLines.h"
 #include "../platform/system/Types.h"
 
@@ -137,6 +138,7 @@ int FilterJobMain(int argc, char** argv)
         AfxWriteServerLine("Usage", std::string(pszProgram) + " job-id user title copies options [file]");
         return 1;
     }
+    AfxIgnoreBrokenPipe();
     CFilterStreams streams;
     std::string strError;
     if (!streams.Open(argc == 7 ? argv[6] : nullptr, strError)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../platform/framework/CWinApp.h"
+#include "../platform/system/BrokenPipe.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr const char* HELP_TEXT =
 
 int main(int argc, char** argv)
 {
+    AfxIgnoreBrokenPipe();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(HELP_TEXT, stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;

@@ -448,4 +448,32 @@ TEST_F(FilterProgramTest, CopiesPastTheServersLimitAreRefused)
     }
 }
 
+// A reader of the PDF that goes away early (the print server cancelling, a
+// backend that fails) ends the job with an ERROR line and a failure status,
+// not with death by SIGPIPE.
+TEST_F(FilterProgramTest, OutputClosedEarlyIsAnErrorLineNotASignal)
+{
+    // Pages of varied lines: their PDF is many times what a pipe holds.
+    std::string report;
+    for (int nLine = 0; nLine < 300 * 60; ++nLine)
+        report += "RIGA " + std::to_string(nLine * 7919 % 100003) + " ARTICOLO " + std::to_string(nLine * 104729) +
+                  (nLine % 60 == 59 ? "\r\n\f" : "\r\n");
+    dir.Write("lungo.txt", report);
+    const std::string command = "{ " + Quoted(LUMO_FILTER) +
+                                " 12 anna t 1 '' lungo.txt 2>err.txt; echo $? >status.txt; } | head -c 100 >/dev/null";
+    const ProgramResult result = RunProgram({"/bin/sh", "-c", command}, dir.Path(),
+                                            {"HOME=" + home, "CUPS_SERVER=" + home + "/none.sock",
+                                             "CUPS_SERVERROOT=" + serverRoot});
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    auto read = [this](const char* pszName) {
+        std::ifstream in(dir.Path() + "/" + pszName, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("status.txt"), "1\n");
+    const std::string error = read("err.txt");
+    ExpectOnlyFilterLines(error);
+    EXPECT_EQ(CountLines(error, "ERROR: "), 1u) << error;
+    EXPECT_NE(error.find("Broken pipe"), std::string::npos) << error;
+}
+
 } // namespace

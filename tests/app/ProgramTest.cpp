@@ -141,6 +141,36 @@ TEST_F(ProgramTest, BatchPrintSaysWhereThePdfWent)
     }
 }
 
+// Standard error a pipe whose reader has gone (a script's pager that quit):
+// the receipt and the messages are lost, the run is not. The PDF is whole
+// and the status says what the run did, not death by SIGPIPE.
+TEST_F(ProgramTest, StandardErrorWithNoReaderEndsNoRun)
+{
+    dir.Write("vuoto.txt", "");
+    struct Case {
+        const char* pszText;
+        int nStatus;
+        int nPages; // of the PDF beside bolla.txt
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"bolla.txt", 0, 3, {"bolla.txt", "bolla.txt.pdf", "vuoto.txt"}},
+        {"vuoto.txt", 1, 0, {"bolla.txt", "vuoto.txt"}}, // its message had nowhere to go
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        std::filesystem::remove(text + ".pdf");
+        // A pipe's write end whose only reader is closed before the program starts.
+        const std::string command = "mkfifo pipe && exec 3<>pipe 4>pipe 3<&- && rm pipe && exec " +
+                                    Quoted(LUMO_PROGRAM) + " /p " + c.pszText + " 2>&4";
+        const ProgramResult result = RunProgram({"/bin/sh", "-c", command}, dir.Path());
+        EXPECT_EQ(result.nSignal, 0);
+        EXPECT_EQ(result.nStatus, c.nStatus) << result.strError;
+        EXPECT_EQ(Files(), c.files);
+        EXPECT_EQ(ReadPdf(text + ".pdf").nPages, c.nPages);
+    }
+}
+
 // Copies for "Lumo PDF" are pages of the PDF, collated: 1, 2, 3, 1, 2, 3.
 TEST_F(ProgramTest, CopiesAreCollatedInsideThePdf)
 {
