@@ -111,3 +111,15 @@ inline std::string ReportField(const std::string& report, const std::string& nam
     }
     return {};
 }
+
+// The document's catalog as qpdf shows it ("<< /Pages 2 0 R /Type /Catalog
+// ... >>"), found through the trailer's /Root; empty when it cannot be read.
+inline std::string PdfCatalog(const std::string& pdf)
+{
+    const std::string trailer = CommandOutput("qpdf --show-object=trailer '" + pdf + "' 2>/dev/null");
+    const size_t root = trailer.find("/Root ");
+    if (root == std::string::npos)
+        return {};
+    const long nObject = std::strtol(trailer.c_str() + root + 6, nullptr, 10);
+    return CommandOutput("qpdf --show-object=" + std::to_string(nObject) + " '" + pdf + "' 2>/dev/null");
+}

@@ -283,8 +283,9 @@ BOOL CPdfWriter::Begin(const PDFINFO& info)
 
     // A comment of high bytes marks the file as binary for transfer programs.
     m_out.Append("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    // A printer's fit-to-page would shrink the character grid off the form.
     BeginObject(kCatalog);
-    m_out.Append("<</Type/Catalog/Pages 2 0 R>>\nendobj\n");
+    m_out.Append("<</Type/Catalog/Pages 2 0 R/ViewerPreferences<</PrintScaling/None>>>>\nendobj\n");
     BeginObject(kInfo);
     m_out.Append("<</Title ");
     m_out.Append(TextString(info.strTitle));

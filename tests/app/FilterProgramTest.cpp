@@ -110,6 +110,7 @@ TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOut
         EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
         const std::string path = dir.Path() + "/out.pdf";
         EXPECT_EQ(CommandOutput("qpdf --check " + Quoted(path) + " >/dev/null 2>&1; echo $?"), "0\n");
+        EXPECT_NE(PdfCatalog(path).find("/PrintScaling /None"), std::string::npos) << PdfCatalog(path);
         const std::string info = CommandOutput("pdfinfo " + Quoted(path));
         EXPECT_EQ(ReportField(info, "Pages"), "2");
         EXPECT_EQ(ReportField(info, "Title"), "Bolla di marzo"); // the job's title, not a file name

@@ -195,6 +195,9 @@ TEST_F(PdfWriterTest, DocumentWithEveryFeatureIsValidAndReadsBack)
     const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
     EXPECT_EQ(check.nStatus, 0) << check.strOutput;
     EXPECT_NE(check.strOutput.find("No syntax or stream encoding errors found"), std::string::npos) << check.strOutput;
+    // A viewer or a printer is asked to print it at its size, never fitted to the sheet.
+    EXPECT_NE(PdfCatalog(pdf).find("/ViewerPreferences << /PrintScaling /None >>"), std::string::npos)
+        << PdfCatalog(pdf);
 
     // Both fonts embedded as subsets with a ToUnicode map.
     const CommandResult fonts = RunTool("pdffonts " + Quoted(pdf));
