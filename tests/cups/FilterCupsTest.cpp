@@ -296,8 +296,9 @@ TEST_F(FilterCupsTest, CopiesPastTheServersLimitFailTheJob)
     EXPECT_NE(RunTool({"lp", "-d", "copie", "-n", "10000", text}).nStatus, 0);
     const Printed refused = Print("copie", text, {"-o", "lumo-options=\"10000 P\""});
     EXPECT_EQ(refused.nState, IPP_JOB_STOPPED);
+    // The server's log writes the word's quotes escaped.
     EXPECT_TRUE(LoggedError(refused.nJob, "Lumo: numero di copie oltre il limite del server (MaxCopies 9999), "
-                                          "lavoro rifiutato: \"10000\""))
+                                          "lavoro rifiutato: \\\"10000\\\""))
         << JobLog(refused.nJob);
     EXPECT_FALSE(std::filesystem::exists(refused.strPdf) && std::filesystem::file_size(refused.strPdf) > 0);
     RunTool({"cancel", "copie-" + std::to_string(refused.nJob)});
