@@ -1,13 +1,58 @@
-# What an installation holds, and the Debian package made of it
-# (cpack -G DEB in the build folder). Every file goes under the prefix of the
-# installation (cmake --install BUILD --prefix ~/.local needs no root), but
-# for a /usr installation, the package's, whose local forms folder is /etc's.
+# What an installation holds, in two parts that are the two Debian packages
+# (cmake/Package.cmake): `desktop`, the program with its windows, and
+# `server`, the print server's filter with its PPD and forms, which needs no
+# window system. Every file goes under the prefix of the installation (cmake
+# --install BUILD --prefix ~/.local needs no root), but for a /usr
+# installation, the package's, whose local forms folder is /etc's.
 
-install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# lumo_install_man_page(SOURCE COMPONENT): a man page with its @VARIABLES@
+# filled, compressed as Debian's man pages are (gzip -9, no name or time in
+# the header, so that the same page gives the same bytes), into the section
+# its file name ends with.
+function(lumo_install_man_page source component)
+  get_filename_component(name "${source}" NAME)
+  string(REGEX MATCH "[0-9]$" section "${name}")
+  set(page "${CMAKE_CURRENT_BINARY_DIR}/man/${name}")
+  configure_file("${source}" "${page}" @ONLY)
+  add_custom_command(OUTPUT "${page}.gz" COMMAND gzip -9 -n -k -f "${page}" DEPENDS "${page}"
+                     COMMENT "Compressing the man page ${name}" VERBATIM)
+  add_custom_target(man_${name} ALL DEPENDS "${page}.gz")
+  install(FILES "${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endfunction()
+
+# lumo_install_package_docs(COMPONENT PACKAGE): the copyright and the
+# changelog every Debian package carries in /usr/share/doc/PACKAGE.
+function(lumo_install_package_docs component package)
+  install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz"
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endfunction()
+
+set(LUMO_DEBIAN_VERSION "${PROJECT_VERSION}-1")
+configure_file(packaging/changelog.Debian "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian" @ONLY)
+add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz"
+                   COMMAND gzip -9 -n -k -f "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian"
+                   DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian"
+                   COMMENT "Compressing the package's changelog" VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz")
+
+set(LUMO_VERSION "${PROJECT_VERSION}")
+set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
+set(LUMO_WINDOWS_LIBRARY "${CMAKE_INSTALL_FULL_LIBDIR}/lumo/lumo-windows.so")
+
+# --- desktop: the program, its windows, its man page, desktop entry and icon,
+# and the example report.
+install(TARGETS lumo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT desktop)
 # The window library the program loads when it first shows a window, found
 # from the program as ../LIBDIR/lumo/.
-install(TARGETS lumo_windows_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumo)
+install(TARGETS lumo_windows_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumo COMPONENT desktop)
+lumo_install_man_page(docs/lumo.1 desktop)
+install(FILES res/lumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT desktop)
+install(FILES res/lumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps COMPONENT desktop)
+install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples
+        COMPONENT desktop)
+lumo_install_package_docs(desktop lumo)
 
+# --- server: the filter, the PPD of form queues, the forms folders.
 # cupsd runs filters only from its own folder (cups-config --serverbin,
 # /usr/lib/cups on Debian): a /usr installation puts the filter there, any
 # other prefix at the same place under itself (~/.local/lib/cups/filter).
@@ -21,17 +66,16 @@ file(RELATIVE_PATH LUMO_CUPS_FILTER_DIR "/usr" "${LUMO_CUPS_SERVERBIN}/filter")
 if(LUMO_CUPS_FILTER_DIR MATCHES "^\\.\\.")
   set(LUMO_CUPS_FILTER_DIR "lib/cups/filter")
 endif()
-install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_FILTER_DIR})
+install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_FILTER_DIR} COMPONENT server)
 
-set(LUMO_VERSION "${PROJECT_VERSION}")
-set(LUMO_PPD_DIR "${CMAKE_INSTALL_FULL_DATADIR}/ppd/lumo")
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo)
-install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo COMPONENT server)
+install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms COMPONENT server)
 # The local forms folder, empty: the administrator's own forms. /etc's for a
 # /usr installation (the package), else under the prefix the installation is
 # made with (--prefix): the rule the programs' search path follows for the
-# configured prefix (CMakeLists.txt).
+# configured prefix (platform/CMakeLists.txt). dpkg removes it on purge only
+# while it is empty: the forms put there stay.
 install(CODE [[
   if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
     set(lumo_forms_etc_dir "/etc/lumo/forms")
@@ -39,34 +83,8 @@ install(CODE [[
     set(lumo_forms_etc_dir "${CMAKE_INSTALL_PREFIX}/etc/lumo/forms")
   endif()
   file(INSTALL DESTINATION "${lumo_forms_etc_dir}" TYPE DIRECTORY FILES "")
-]])
-install(FILES examples/bolla.txt examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumo/examples)
+]] COMPONENT server)
+lumo_install_package_docs(server lumo-server)
 
-set(LUMO_WINDOWS_LIBRARY "${CMAKE_INSTALL_FULL_LIBDIR}/lumo/lumo-windows.so")
-configure_file(docs/lumo.1 ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES res/lumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES res/lumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME lumo)
-set(CPACK_PACKAGE_VENDOR "Lumo")
-set(CPACK_PACKAGE_CONTACT "Lumo developers <lumo@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print line-printer reports on ordinary printers, with their forms")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lumo prints the reports legacy business systems write for line printers (CR LF lines, overstruck\n"
-    "bold and underline, form feeds) on an exact character grid, with a pre-printed form as a\n"
-    "background bitmap: from scripts, in a print preview, or as the CUPS filter of a form queue.")
-# The paths built into the programs (the forms folders) are the prefix's:
-# a package is made from a build configured with CMAKE_INSTALL_PREFIX=/usr.
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION text)
-# The libraries it links, as dpkg-shlibdeps finds them, and CUPS's, which
-# the programs open when they first need it; a monospaced font and the
-# print server are what it is used with.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, cups")
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# --- server: the command that makes a form queue, and its man page
+# (install(... COMPONENT server), the page through lumo_install_man_page).

@@ -13,7 +13,7 @@ PACKAGES=(
   # fuzzing: clang with libFuzzer, qpdf's library for checking PDFs, valgrind
   clang libclang-rt-14-dev libqpdf-dev valgrind
   # the Debian package and its checks
-  dpkg-dev desktop-file-utils man-db
+  dpkg-dev desktop-file-utils man-db lintian
   # the window tests on a real display: an X server, a keyboard and mouse for it, xdpyinfo
   xvfb xdotool x11-utils
 )
