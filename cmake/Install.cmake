@@ -48,6 +48,12 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.1 DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES res/lumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES res/lumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 
+# The print server's command that makes a form queue on a driverless printer,
+# and its man page.
+install(TARGETS lumo-formqueue RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT server)
+configure_file(docs/lumo-formqueue.8 ${CMAKE_CURRENT_BINARY_DIR}/lumo-formqueue.8 @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo-formqueue.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 COMPONENT server)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumo)
 set(CPACK_PACKAGE_VENDOR "Lumo")
