@@ -1,8 +1,9 @@
 #include "FormPpd.h"
 
-const char* const g_pszLumoFilterLine = "*cupsFilter2: \"text/plain application/pdf 0 lumotopdf\"";
-
 namespace {
+
+// The line that sends every text job through lumotopdf to the printer's PDF.
+const char* const LUMO_FILTER_LINE = "*cupsFilter2: \"text/plain application/pdf 0 lumotopdf\"";
 
 bool StartsWith(const std::string& str, std::size_t pos, const std::string& prefix)
 {
@@ -13,9 +14,6 @@ bool StartsWith(const std::string& str, std::size_t pos, const std::string& pref
 
 std::string AddLumoFilter(const std::string& strPpd)
 {
-    const std::string line = g_pszLumoFilterLine;
-    if (strPpd.find(line) != std::string::npos)
-        return strPpd;
     // The end of the line the filter goes after: the last *cupsFilter2, else
     // the first line (*PPD-Adobe must stay first).
     std::size_t after = std::string::npos;
@@ -32,7 +30,7 @@ std::string AddLumoFilter(const std::string& strPpd)
     if (!result.empty() && result.back() != '\n')
         result += '\n';
     result += "*% Text jobs are printed by Lumo, with the queue's forms, into the printer's PDF.\n";
-    result += line + "\n";
+    result += std::string(LUMO_FILTER_LINE) + "\n";
     result += strPpd.substr(after);
     return result;
 }

@@ -23,7 +23,7 @@ namespace {
 
 // How long the printer may take to answer, and the server to describe it.
 constexpr int PRINTER_SECONDS = 30;
-constexpr int DESCRIPTION_SECONDS = 90;
+constexpr int DESCRIPTION_SECONDS = 60;
 
 volatile sig_atomic_t g_nStopSignal = 0;
 
