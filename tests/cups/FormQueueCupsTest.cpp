@@ -13,12 +13,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CupsServerTest.h"
 #include "PdfReadBack.h"
+#include "ReceivedJob.h"
 
 namespace {
 
@@ -34,28 +36,6 @@ std::string ReadFile(const std::string& strPath)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The simulator's address, as the server's script recorded its port.
-std::string SimulatorUri()
-{
-    std::string port = ReadFile(IPP_DIR + "/port");
-    while (!port.empty() && (port.back() == '\n' || port.back() == ' '))
-        port.pop_back();
-    return "ipp://localhost:" + port + "/ipp/print";
-}
-
-// The newest job the simulator kept (its folder ipp/jobs/N), 0 for none.
-int NewestPrinterJob()
-{
-    int newest = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(IPP_DIR + "/jobs", error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
-            newest = std::max(newest, std::stoi(name));
-    }
-    return newest;
 }
 
 ToolResult FormQueue(const std::vector<std::string>& args)
@@ -127,7 +107,7 @@ protected:
     void SetUp() override
     {
         CupsServerTest::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(IPP_DIR + "/port")) << "the test server has no printer simulator";
+        ASSERT_FALSE(PrinterUri().empty()) << "the test server has no printer simulator";
         std::filesystem::copy_file(std::string(LUMO_EXAMPLES) + "/form.bmp", SERVER_DIR + "/forms/bolla.bmp",
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -145,16 +125,15 @@ protected:
     ToolResult Make(const std::string& strQueue, const std::vector<std::string>& settings = {})
     {
         m_queues.push_back(strQueue);
-        std::vector<std::string> args = {strQueue, SimulatorUri()};
+        std::vector<std::string> args = {strQueue, PrinterUri()};
         args.insert(args.end(), settings.begin(), settings.end());
         return FormQueue(args);
     }
 
-    // lp -d QUEUE FILE; the folder in which the simulator kept the job it got
-    // (empty when it got none).
-    std::string Print(const std::string& strQueue, const std::string& strFile)
+    // lp -d QUEUE FILE; what the printer received (nothing when it received nothing).
+    std::optional<ReceivedJob> Print(const std::string& strQueue, const std::string& strFile)
     {
-        const int before = NewestPrinterJob();
+        const int before = LastReceivedJobNumber();
         const ToolResult sent = RunTool({"lp", "-d", strQueue, strFile});
         EXPECT_EQ(sent.nStatus, 0) << sent.strOutput;
         const int job = LastJob(strQueue.c_str());
@@ -166,10 +145,7 @@ protected:
             usleep(100000);
         }
         EXPECT_EQ(state, IPP_JOB_COMPLETED);
-        for (int i = 0; i < 100 && NewestPrinterJob() == before; ++i)
-            usleep(100000);
-        const int kept = NewestPrinterJob();
-        return kept == before ? std::string() : IPP_DIR + "/jobs/" + std::to_string(kept);
+        return WaitForReceivedJob(before);
     }
 
     std::vector<std::string> m_queues;
@@ -177,16 +153,19 @@ protected:
 
 TEST_F(FormQueueCupsTest, MakesAFormQueueThatPrintsReportsThroughLumo)
 {
-    const ToolResult made = Make("bolle", {"lumo-options-default=\"" + FORM_WORDS + "\"", "media-default=iso_a4_210x297mm"});
+    const ToolResult made =
+        Make("bolle", {"lumo-options-default=\"" + FORM_WORDS + "\"", "media-default=iso_a4_210x297mm"});
     ASSERT_EQ(made.nStatus, 0) << made.strOutput;
-    EXPECT_NE(made.strOutput.find("coda bolle pronta: " + SimulatorUri()), std::string::npos) << made.strOutput;
+    EXPECT_NE(made.strOutput.find("coda bolle pronta: " + PrinterUri()), std::string::npos) << made.strOutput;
     const ToolResult state = RunTool({"lpstat", "-p", "bolle", "-a", "bolle"});
     EXPECT_NE(state.strOutput.find("enabled"), std::string::npos) << state.strOutput;
     EXPECT_NE(state.strOutput.find("bolle accepting requests"), std::string::npos) << state.strOutput;
 
-    const std::string job = Print("bolle", std::string(LUMO_EXAMPLES) + "/bolla.txt");
-    ASSERT_FALSE(job.empty()) << "the printer received no job";
-    const std::string pdf = job + "/document.pdf";
+    const std::optional<ReceivedJob> job = Print("bolle", std::string(LUMO_EXAMPLES) + "/bolla.txt");
+    ASSERT_TRUE(job) << "the printer received no job";
+    // The queue's paper reaches the printer.
+    EXPECT_EQ(job->MediaSize(), "21000x29700");
+    const std::string& pdf = job->strDocument;
     const std::string info = RunTool({"pdfinfo", pdf}).strOutput;
     // Drawn by Lumo with the queue's words: landscape A4, the form under each page.
     EXPECT_EQ(ReportField(info, "Producer"), "Lumo") << info;
@@ -227,12 +206,17 @@ struct Refusal {
     std::string strMessage; // the start of the message
 };
 
+void PrintTo(const Refusal& refusal, std::ostream* out)
+{
+    *out << refusal.pszName;
+}
+
 class FormQueueRefusalTest : public FormQueueCupsTest, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(FormQueueRefusalTest, SaysWhyAndLeavesNoQueue)
 {
     const Refusal& refusal = GetParam();
-    const std::string uri = refusal.strUri.empty() ? SimulatorUri() : refusal.strUri;
+    const std::string uri = refusal.strUri.empty() ? PrinterUri() : refusal.strUri;
     m_queues.push_back(refusal.strQueue);
     const ToolResult refused = FormQueue({refusal.strQueue, uri, "lumo-options-default=\"" + FORM_WORDS + "\""});
     EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
@@ -269,7 +253,7 @@ TEST_F(FormQueueCupsTest, RefusesAPrinterThatTakesNoPdf)
 
 TEST_F(FormQueueCupsTest, NeverTouchesAQueueThatExists)
 {
-    const ToolResult refused = FormQueue({"q1", SimulatorUri()});
+    const ToolResult refused = FormQueue({"q1", PrinterUri()});
     EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
     EXPECT_EQ(refused.strOutput.rfind("lumo-formqueue: coda già esistente: q1", 0), 0u) << refused.strOutput;
     const ToolResult device = RunTool({"lpstat", "-v", "q1"});
@@ -282,7 +266,7 @@ TEST_F(FormQueueCupsTest, TakesTheQueueAwayWhenTheServerLacksTheFilter)
     CSecondServer second;
     ASSERT_EQ(second.Start().nStatus, 0) << second.Start().strOutput;
     const ToolResult refused =
-        RunTool({"env", "CUPS_SERVER=" + second.Socket(), LUMO_FORMQUEUE, "bolle", SimulatorUri()});
+        RunTool({"env", "CUPS_SERVER=" + second.Socket(), LUMO_FORMQUEUE, "bolle", PrinterUri()});
     EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
     EXPECT_EQ(refused.strOutput.rfind("lumo-formqueue: filtro di Lumo assente sul server CUPS: bolle", 0), 0u)
         << refused.strOutput;
@@ -298,7 +282,7 @@ TEST_F(FormQueueCupsTest, ExplainsHowItIsUsed)
     EXPECT_EQ(help.nStatus, 0);
     EXPECT_EQ(help.strOutput.rfind("uso: lumo-formqueue CODA URI-DELLA-STAMPANTE", 0), 0u) << help.strOutput;
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{}, {"bolle"}, {"bolle", SimulatorUri(), "senza-uguale"}, {"-x", "bolle"}}) {
+         {std::vector<std::string>{}, {"bolle"}, {"bolle", PrinterUri(), "senza-uguale"}, {"-x", "bolle"}}) {
         const ToolResult refused = FormQueue(wrong);
         EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
         EXPECT_NE(refused.strOutput.find("uso: lumo-formqueue"), std::string::npos) << refused.strOutput;
