@@ -86,5 +86,7 @@ install(CODE [[
 ]] COMPONENT server)
 lumo_install_package_docs(server lumo-server)
 
-# --- server: the command that makes a form queue, and its man page
-# (install(... COMPONENT server), the page through lumo_install_man_page).
+# --- server: the command that makes a form queue on a driverless printer,
+# and its man page.
+install(TARGETS lumo-formqueue RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR} COMPONENT server)
+lumo_install_man_page(docs/lumo-formqueue.8 server)

@@ -60,7 +60,7 @@ has_files "$DESKTOP" "$DESKTOP_CONTENTS" "$PREFIX/bin/lumo" "$PREFIX/share/man/m
   "$PREFIX/share/doc/lumo/copyright" "$PREFIX/share/doc/lumo/changelog.Debian.gz"
 grep -q '/lumo/lumo-windows\.so$' <<<"$DESKTOP_CONTENTS" || fail "the window library is not in ${DESKTOP##*/}"
 has_files "$SERVER" "$SERVER_CONTENTS" "$SERVERBIN/filter/lumotopdf" "$PREFIX/share/ppd/lumo/lumo.ppd" \
-  "$PREFIX/share/lumo/forms/form.bmp" "$PREFIX/share/doc/lumo-server/copyright" \
+  "$PREFIX/sbin/lumo-formqueue" "$PREFIX/share/man/man8/lumo-formqueue.8.gz" "$PREFIX/share/lumo/forms/form.bmp" "$PREFIX/share/doc/lumo-server/copyright" \
   "$PREFIX/share/doc/lumo-server/changelog.Debian.gz"
 grep -q " \.$LOCAL_FORMS/\$" <<<"$SERVER_CONTENTS" || fail "the local forms folder is not in ${SERVER##*/}"
 grep -q "^-rwxr-xr-x root/root .* \.$PREFIX/bin/lumo\$" <<<"$DESKTOP_CONTENTS" ||

@@ -2,15 +2,29 @@
 # A private CUPS server for the tests that need a real spooler.
 #
 #   cups-test-server.sh start DIR   start cupsd with everything inside DIR,
-#                                   make the queues q1 and q2, wait until it answers
-#   cups-test-server.sh stop DIR    stop that cupsd (by the pid it recorded);
-#                                   DIR stays, with the logs, until the next start
+#                                   make the queues q1 and q2, wait until it answers;
+#                                   start the printer simulator and its queues
+#   cups-test-server.sh stop DIR    stop that cupsd, the simulator and its bus
+#                                   (by the pids recorded); DIR stays, with the
+#                                   logs, until the next start
 #   cups-test-server.sh env DIR     print the environment a client of it needs
+#                                   and the simulator's port and URI
 #
 # Nothing outside DIR is read or written but the CUPS programs and their data
 # files: the server listens only on DIR/cups.sock (no TCP port), and a client
 # run with the environment printed by "env" keeps its lpoptions (system-wide
 # as root, per-user otherwise) and its Lumo settings inside DIR as well.
+#
+# The printer is CUPS's IPP Everywhere simulator, ippeveprinter, on a port of
+# localhost taken from DIR (the next free one when that is busy), recorded in
+# DIR/ipp/port. It takes PDF, has real margins (3.4 mm at the sides, 6.35 mm
+# top and bottom), A4 in tray-1 and Letter in tray-2 besides auto, and Letter
+# as its own default. It keeps every job it prints in DIR/ipp/jobs/N/: the
+# document as document.pdf and the job's attributes as attributes (IPP_*
+# variables, one a line). Its DNS-SD code needs a D-Bus system bus, so a
+# private dbus-daemon runs with it, its socket in DIR/ipp. The queue "sim" is
+# a driverless queue on it (lpadmin -m everywhere); with LUMO_FILTER and
+# LUMO_PPD set, "simform" is a form queue on it with that PPD.
 #
 # With LUMO_FILTER set to a built lumotopdf, the server runs it as its filter:
 # it gets a ServerBin of its own (CUPS's programs, linked, and a copy of the
@@ -37,12 +51,20 @@ esac
 SOCK="$DIR/cups.sock"
 PIDFILE="$DIR/cupsd.pid"
 QUEUES=(q1 q2)
+IPPDIR="$DIR/ipp"
+SCRIPTDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=scripts/ipp-test-printer.sh
+. "$SCRIPTDIR/ipp-test-printer.sh"
 
 client_env() {
   echo "CUPS_SERVER=$SOCK"
   echo "CUPS_SERVERROOT=$DIR/client"
   echo "HOME=$DIR/home"
   echo "XDG_CONFIG_HOME=$DIR/home/.config"
+  if [ -f "$IPPDIR/port" ]; then
+    echo "LUMO_IPP_PORT=$(cat "$IPPDIR/port")"
+    echo "LUMO_IPP_URI=ipp://localhost:$(cat "$IPPDIR/port")/ipp/print"
+  fi
 }
 
 # The pid of our cupsd if it is still running: the recorded process must be a
@@ -73,6 +95,7 @@ stop_server() {
     fi
   fi
   rm -f "$PIDFILE" "$SOCK"
+  stop_printer
 }
 
 write_config() {
@@ -153,7 +176,7 @@ start_server() {
   stop_server
   # A fresh server every time: queues, saved options and logs of an earlier run go.
   rm -rf "$DIR/server" "$DIR/spool" "$DIR/cache" "$DIR/state" "$DIR/tmp" "$DIR/log" \
-    "$DIR/client" "$DIR/home" "$DIR/serverbin" "$DIR/forms"
+    "$DIR/client" "$DIR/home" "$DIR/serverbin" "$DIR/forms" "$IPPDIR"
   rm -f "$DIR"/*.prn
   mkdir -p "$DIR"/{server,spool,cache,state,tmp,log,client,home/.config}
   # Filters run as lp: they must reach the spool files inside DIR and write
@@ -201,7 +224,12 @@ start_server() {
       exit 1
     }
   done
-  echo "cupsd $(cat "$PIDFILE") listening on $SOCK with queues ${QUEUES[*]}"
+  if ! start_printer || ! make_printer_queues; then
+    stop_server
+    exit 1
+  fi
+  echo "cupsd $(cat "$PIDFILE") listening on $SOCK with queues ${QUEUES[*]};" \
+    "printer simulator $(cat "$IPPDIR/ippeveprinter.pid") on $(printer_uri)"
 }
 
 case "$ACTION" in

@@ -6,6 +6,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest
   qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
+  # the tests' printer: CUPS's IPP Everywhere simulator, and the bus it needs
+  cups-ipp-utils dbus
   libfontconfig-dev libharfbuzz-dev zlib1g-dev
   fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   # a face with bitmaps alone, which no PDF can hold: the font fallback's test
