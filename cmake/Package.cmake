@@ -50,7 +50,9 @@ This package makes a CUPS queue a form queue: its filter turns every text
 job into a PDF with the queue's form under each page, for any printer that
 takes PDF. It holds the filter, the PPD of form queues and the forms
 folders, and needs no window system.]])
-# The filter runs under cupsd; a monospaced font is what it prints with.
+# lumo-formqueue makes its queue with CUPS's lpadmin; the filter runs under
+# cupsd, and a monospaced font is what it prints with.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "cups-client")
 set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "cups-daemon, fonts-liberation2")
 # Until 1.0 the one package lumo held the filter, the PPD and the forms: an
 # upgrade hands those files over to this package.
