@@ -29,8 +29,6 @@ public:
     // the file says nothing of either.
     SHEETMARGINS Margins(int cxHmm, int cyHmm) const;
 
-    const std::vector<PPDSHEET>& Sheets() const { return m_sheets; }
-
 private:
     PPDSHEET& Sheet(const std::string& strName);
     const PPDSHEET* Find(const std::string& strName) const;

@@ -157,7 +157,8 @@ protected:
         ASSERT_FALSE(uri.empty()) << "the printer simulator is not running";
         const std::string formPpd = dir.Write("formset.ppd", PpdWithMargins());
         ASSERT_EQ(RunTool({"lpadmin", "-p", "formset", "-E", "-v", uri, "-P", formPpd}).nStatus, 0);
-        // The driverless queue's own description, with Lumo as its filter for text.
+        // The driverless form queue, made as the form-queue command makes it:
+        // the driverless queue's own description, with Lumo as its filter for text.
         const std::string simPpd = ReadFile(std::string(LUMO_CUPSD_DIR) + "/server/ppd/sim.ppd");
         ASSERT_FALSE(simPpd.empty());
         const std::string fqPpd =
