@@ -13,6 +13,7 @@
 #include "../platform/system/FilterStreams.h"
 #include "../platform/system/FormsFolder.h"
 #include "../platform/spool/PaperSizes.h"
+#include "../platform/spool/PpdSheets.h"
 #include "../platform/spool/ServerLimits.h"
 #include "../platform/system/BrokenPipe.h"
 #include "../platform/system/ServerLines.h"
@@ -183,9 +184,14 @@ int FilterJobMain(int argc, char** argv)
     FILTERJOB job;
     job.fdOutput = streams.Output();
     job.strTitle = argv[3];
-    if (options.pPaper) {
+    // The queue's PPD says where the printer can print, and its paper when
+    // the job names none; without it the whole sheet is printable.
+    if (!AfxReadQueuePpd(job.sheets, strError))
+        AfxWriteServerLine("WARNING", "Lumo: PPD della coda illeggibile, margini della stampante non noti: " + strError);
+    const PAPERSIZE* pPaper = options.pPaper ? options.pPaper : AfxPaperFromName(job.sheets.DefaultSize());
+    if (pPaper) {
         job.dm.dmFields = DM_PAPERSIZE;
-        job.dm.dmPaperSize = options.pPaper->nPaper;
+        job.dm.dmPaperSize = pPaper->nPaper;
     }
     AfxEnterFilterMode(job);
     const int nStatus = AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);

@@ -25,7 +25,7 @@ std::unique_ptr<CPrinterStore>& PreviousStore()
 
 void AfxEnterFilterMode(const FILTERJOB& job)
 {
-    auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm));
+    auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm, job.sheets));
     if (!CurrentJob())
         PreviousStore() = std::move(previous);
     CurrentJob() = job;

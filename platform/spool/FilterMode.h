@@ -8,11 +8,13 @@
 #include <string>
 
 #include "../system/DevMode.h"
+#include "PpdSheets.h"
 
 struct FILTERJOB {
     int fdOutput = -1;     // where the PDF goes
     std::string strTitle;  // the print server's title of the job
     DEVMODEA dm{};         // "Lumo PDF"'s settings for the run
+    CPpdSheets sheets;     // the queue's sheets: the grid starts at their printable area's corner
 };
 
 void AfxEnterFilterMode(const FILTERJOB& job);

@@ -1,6 +1,7 @@
 #include "MemoryPrinterStore.h"
 
 #include <cstring>
+#include <utility>
 
 #include "PaperSizes.h"
 #include "PdfPrinterStore.h"
@@ -17,7 +18,8 @@ BOOL FailNotPdf()
 
 } // namespace
 
-CMemoryPrinterStore::CMemoryPrinterStore(const DEVMODEA& dm) : m_pPaper(AfxPaperFromNumber(DMPAPER_A4))
+CMemoryPrinterStore::CMemoryPrinterStore(const DEVMODEA& dm, CPpdSheets sheets)
+    : m_pPaper(AfxPaperFromNumber(DMPAPER_A4)), m_sheets(std::move(sheets))
 {
     Apply(dm);
 }
@@ -70,4 +72,9 @@ std::string CMemoryPrinterStore::DefaultPrinter()
 std::vector<std::string> CMemoryPrinterStore::EnumPrinters()
 {
     return {LUMO_PDF_PRINTER};
+}
+
+SHEETMARGINS CMemoryPrinterStore::Margins(const std::string& strName, int cxHmm, int cyHmm)
+{
+    return AfxIsPdfPrinter(strName) ? m_sheets.Margins(cxHmm, cyHmm) : SHEETMARGINS{};
 }

@@ -47,7 +47,7 @@ protected:
         return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(),
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
                            "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
-                           "CUPS_SERVERROOT=" + serverRoot});
+                           "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd});
     }
 
     std::string Output() const
@@ -75,6 +75,7 @@ protected:
     }();
     std::string text = dir.Write("report.txt", REPORT);
     std::string serverRoot = dir.Path() + "/server"; // the print server's folder, with no cupsd.conf unless a test writes one
+    std::string ppd; // the queue's PPD, as the server names it; none when empty
 };
 
 TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOutput)
@@ -475,6 +476,63 @@ TEST_F(FilterProgramTest, OutputClosedEarlyIsAnErrorLineNotASignal)
     ExpectOnlyFilterLines(error);
     EXPECT_EQ(CountLines(error, "ERROR: "), 1u) << error;
     EXPECT_NE(error.find("Broken pipe"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// A queue's PPD with Letter as its default and the margins of a real printer.
+const char* const MARGINS_PPD = R"(*PPD-Adobe: "4.3"
+*DefaultPageSize: Letter
+*DefaultImageableArea: Letter
+*ImageableArea A4/A4: "12 24 583.28 805.89"
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*PaperDimension A4/A4: "595.28 841.89"
+*PaperDimension Letter/US Letter: "612 792"
+)";
+
+TEST_F(FilterProgramTest, TheQueuesPpdGivesThePrintableCornerAndTheDefaultPaper)
+{
+    struct Case {
+        const char* pszPpd; // the PPD's file name; empty: none
+        const char* pszOptions;
+        double cx, cy; // the page
+        double x, y; // where the first word starts
+    };
+    dir.Write("margins.ppd", MARGINS_PPD);
+    const Case cases[] = {
+        {"margins.ppd", "", 612, 792, 18, 36},           // the queue's default paper, its corner
+        {"margins.ppd", "media=A4", 595.276, 841.89, 12, 36}, // the job's paper, its own corner
+        {"", "media=A4", 595.276, 841.89, 0, 0},         // no PPD: the whole sheet
+    };
+    for (const Case& c : cases) {
+        ppd = *c.pszPpd ? dir.Path() + "/" + c.pszPpd : "";
+        const ProgramResult result = Filter({"1", "anna", "t", "1", c.pszOptions, "report.txt"}, "> out.pdf");
+        ASSERT_EQ(result.nStatus, 0) << c.pszPpd << " " << c.pszOptions << ": " << result.strError;
+        const std::vector<PdfPage> pages = PdfPages(dir.Path() + "/out.pdf", "-f 1 -l 1");
+        ASSERT_EQ(pages.size(), 1u);
+        ASSERT_FALSE(pages[0].words.empty());
+        EXPECT_NEAR(pages[0].width, c.cx, 0.01) << c.pszPpd << " " << c.pszOptions;
+        EXPECT_NEAR(pages[0].height, c.cy, 0.01) << c.pszPpd << " " << c.pszOptions;
+        EXPECT_NEAR(pages[0].words[0].xMin, c.x, 0.05) << c.pszPpd << " " << c.pszOptions;
+        EXPECT_NEAR(pages[0].words[0].yMin, c.y, 0.05) << c.pszPpd << " " << c.pszOptions;
+    }
+}
+
+TEST_F(FilterProgramTest, AnUnreadablePpdIsAWarningAndTheWholeSheet)
+{
+    ppd = dir.Path() + "/missing.ppd";
+    const ProgramResult result = Filter({"1", "anna", "t", "1", "", "report.txt"}, "> out.pdf");
+    ASSERT_EQ(result.nStatus, 0) << result.strError;
+    EXPECT_NE(result.strError.find("WARNING: Lumo: PPD della coda illeggibile, margini della stampante non noti: " +
+                                   ppd + ": No such file or directory\n"),
+              std::string::npos)
+        << result.strError;
+    const std::vector<PdfPage> pages = PdfPages(dir.Path() + "/out.pdf", "-f 1 -l 1");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_FALSE(pages[0].words.empty());
+    EXPECT_NEAR(pages[0].words[0].xMin, 0, 0.05);
 }
 
 } // namespace

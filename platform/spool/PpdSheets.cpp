@@ -1,0 +1,180 @@
+#include "PpdSheets.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr std::size_t MAX_FILE = 8u << 20;
+constexpr std::size_t MAX_LINE = 64u << 10;
+constexpr double HMM_PER_POINT = 2540.0 / 72.0;
+// A sheet is the one asked for when both sides agree within a millimetre.
+constexpr double SAME_SIZE_HMM = 100.0;
+
+// The option name of a main keyword line: "*ImageableArea A4/A4: ..." -> "A4".
+std::string OptionName(const std::string& strLine, std::size_t nAfterKeyword)
+{
+    std::size_t begin = strLine.find_first_not_of(" \t", nAfterKeyword);
+    if (begin == std::string::npos)
+        return {};
+    const std::size_t end = strLine.find_first_of("/:", begin);
+    std::string name = strLine.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    return name;
+}
+
+// The numbers of the quoted value: "0 0 595 842".
+std::vector<double> QuotedNumbers(const std::string& strLine)
+{
+    std::vector<double> numbers;
+    const std::size_t open = strLine.find('"');
+    const std::size_t close = open == std::string::npos ? open : strLine.find('"', open + 1);
+    if (close == std::string::npos)
+        return numbers;
+    const std::string value = strLine.substr(open + 1, close - open - 1);
+    const char* p = value.c_str();
+    for (;;) {
+        char* end = nullptr;
+        const double n = std::strtod(p, &end);
+        if (end == p || !std::isfinite(n))
+            break;
+        numbers.push_back(n);
+        p = end;
+    }
+    return numbers;
+}
+
+// The word after "*DefaultPageSize:".
+std::string DefaultValue(const std::string& strLine, std::size_t nAfterKeyword)
+{
+    const std::size_t colon = strLine.find(':', nAfterKeyword);
+    if (colon == std::string::npos)
+        return {};
+    const std::size_t begin = strLine.find_first_not_of(" \t", colon + 1);
+    if (begin == std::string::npos)
+        return {};
+    const std::size_t end = strLine.find_first_of(" \t\r", begin);
+    return strLine.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+bool StartsWith(const std::string& strLine, const char* pszKeyword)
+{
+    return strLine.compare(0, std::strlen(pszKeyword), pszKeyword) == 0;
+}
+
+int Hmm(double points)
+{
+    return static_cast<int>(std::lround(std::max(0.0, points) * HMM_PER_POINT));
+}
+
+} // namespace
+
+PPDSHEET& CPpdSheets::Sheet(const std::string& strName)
+{
+    for (PPDSHEET& sheet : m_sheets)
+        if (sheet.strName == strName)
+            return sheet;
+    m_sheets.push_back({});
+    m_sheets.back().strName = strName;
+    return m_sheets.back();
+}
+
+const PPDSHEET* CPpdSheets::Find(const std::string& strName) const
+{
+    for (const PPDSHEET& sheet : m_sheets)
+        if (sheet.strName == strName)
+            return &sheet;
+    return nullptr;
+}
+
+BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
+{
+    m_sheets.clear();
+    m_strDefault.clear();
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) {
+        strError = strPath + ": " + std::strerror(errno);
+        return FALSE;
+    }
+    std::string strDefaultDimension;
+    std::size_t nRead = 0;
+    std::string line;
+    while (nRead < MAX_FILE) {
+        line.clear();
+        char c = 0;
+        bool bLong = false;
+        bool bEnd = true;
+        while (in.get(c)) {
+            bEnd = false;
+            ++nRead;
+            if (c == '\n' || c == '\r')
+                break;
+            if (line.size() < MAX_LINE)
+                line += c;
+            else
+                bLong = true;
+            if (nRead >= MAX_FILE)
+                break;
+        }
+        if (bEnd)
+            break;
+        if (bLong || line.empty() || line[0] != '*')
+            continue;
+        if (StartsWith(line, "*ImageableArea ")) {
+            const std::vector<double> n = QuotedNumbers(line);
+            if (n.size() == 4) {
+                PPDSHEET& sheet = Sheet(OptionName(line, 14));
+                sheet.left = n[0], sheet.bottom = n[1], sheet.right = n[2], sheet.top = n[3];
+                sheet.bImageable = true;
+            }
+        } else if (StartsWith(line, "*PaperDimension ")) {
+            const std::vector<double> n = QuotedNumbers(line);
+            if (n.size() == 2 && n[0] > 0 && n[1] > 0) {
+                PPDSHEET& sheet = Sheet(OptionName(line, 15));
+                sheet.cx = n[0], sheet.cy = n[1];
+            }
+        } else if (StartsWith(line, "*DefaultPageSize:")) {
+            m_strDefault = DefaultValue(line, 16);
+        } else if (StartsWith(line, "*DefaultPaperDimension:")) {
+            strDefaultDimension = DefaultValue(line, 22);
+        }
+    }
+    if (in.bad()) {
+        strError = strPath + ": " + std::strerror(errno);
+        return FALSE;
+    }
+    if (m_strDefault.empty())
+        m_strDefault = strDefaultDimension;
+    return TRUE;
+}
+
+SHEETMARGINS CPpdSheets::Margins(int cxHmm, int cyHmm) const
+{
+    const PPDSHEET* pSheet = nullptr;
+    for (const PPDSHEET& sheet : m_sheets)
+        if (sheet.bImageable && sheet.cx > 0 &&
+            std::fabs(sheet.cx * HMM_PER_POINT - cxHmm) < SAME_SIZE_HMM &&
+            std::fabs(sheet.cy * HMM_PER_POINT - cyHmm) < SAME_SIZE_HMM) {
+            pSheet = &sheet;
+            break;
+        }
+    if (!pSheet) {
+        pSheet = Find(m_strDefault);
+        if (pSheet && (!pSheet->bImageable || pSheet->cx <= 0))
+            pSheet = nullptr;
+    }
+    if (!pSheet)
+        return {};
+    return {Hmm(pSheet->left), Hmm(pSheet->cy - pSheet->top), Hmm(pSheet->cx - pSheet->right), Hmm(pSheet->bottom)};
+}
+
+BOOL AfxReadQueuePpd(CPpdSheets& sheets, std::string& strError)
+{
+    sheets = {};
+    const char* pszPath = std::getenv("PPD");
+    return pszPath && *pszPath ? sheets.Read(pszPath, strError) : TRUE;
+}

@@ -1,0 +1,43 @@
+// The sheets a queue's PPD file describes: each paper's size and the part of
+// it the printer can print on (*PaperDimension, *ImageableArea), and the
+// queue's default paper (*DefaultPageSize). Read by the filter, which never
+// asks the print server: the server names the queue's PPD in the variable PPD.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Spooler.h"
+
+struct PPDSHEET {
+    std::string strName; // the PPD's name of the size: "A4", "Letter"
+    double cx = 0, cy = 0; // the sheet, in points
+    double left = 0, bottom = 0, right = 0, top = 0; // the imageable area, in points from the lower left corner
+    bool bImageable = false; // an *ImageableArea was given
+};
+
+class CPpdSheets {
+public:
+    // Reads a PPD file, at most a few megabytes of it, lines of any length
+    // skipped past a bound. FALSE, with the reason, when it cannot be read.
+    BOOL Read(const std::string& strPath, std::string& strError);
+
+    // The queue's default paper: *DefaultPageSize, else *DefaultPaperDimension.
+    const std::string& DefaultSize() const { return m_strDefault; }
+    // What the printer cannot print on at the edges of a portrait sheet of
+    // cxHmm x cyHmm: the size of that sheet, else the default's; none when
+    // the file says nothing of either.
+    SHEETMARGINS Margins(int cxHmm, int cyHmm) const;
+
+private:
+    PPDSHEET& Sheet(const std::string& strName);
+    const PPDSHEET* Find(const std::string& strName) const;
+
+    std::vector<PPDSHEET> m_sheets;
+    std::string m_strDefault;
+};
+
+// Reads the PPD the print server names for the job's queue (the variable
+// PPD). TRUE with no sheets when it names none; FALSE, with the reason, when
+// the file cannot be read.
+BOOL AfxReadQueuePpd(CPpdSheets& sheets, std::string& strError);
