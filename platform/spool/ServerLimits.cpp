@@ -1,9 +1,10 @@
 #include "ServerLimits.h"
 
+#include "CupsConfFile.h"
+
 #include <strings.h>
 
 #include <climits>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,17 +12,6 @@ namespace {
 
 // A server's configuration is a few kilobytes; more is not read.
 constexpr std::streamsize MAX_CONFIG_BYTES = 1 << 20;
-
-std::string ConfigPath()
-{
-    const char* root = std::getenv("CUPS_SERVERROOT");
-    return std::string(root && *root ? root : "/etc/cups") + "/cupsd.conf";
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // A positive whole number, digits alone; 0 for anything else.
 long PositiveNumber(const std::string& strText)
@@ -38,31 +28,24 @@ long PositiveNumber(const std::string& strText)
 }
 
 // The value of a line "MaxCopies N" (the name in any letter case, as the
-// server reads it, a comment after "#"); 0 when the line is another.
-long MaxCopiesOfLine(std::string line)
+// server reads it); 0 when the line is another.
+long MaxCopiesOfLine(const std::string& line)
 {
-    line = line.substr(0, line.find('#'));
-    size_t nStart = 0;
-    while (nStart < line.size() && IsBlank(line[nStart]))
-        ++nStart;
-    size_t nEnd = line.size();
-    while (nEnd > nStart && IsBlank(line[nEnd - 1]))
-        --nEnd;
     const std::string strName = "MaxCopies";
-    if (nEnd - nStart <= strName.size() || !IsBlank(line[nStart + strName.size()]) ||
-        ::strncasecmp(line.c_str() + nStart, strName.c_str(), strName.size()) != 0)
+    if (line.size() <= strName.size() || !AfxIsCupsSpace(line[strName.size()]) ||
+        ::strncasecmp(line.c_str(), strName.c_str(), strName.size()) != 0)
         return 0;
-    size_t nValue = nStart + strName.size();
-    while (nValue < nEnd && IsBlank(line[nValue]))
+    size_t nValue = strName.size();
+    while (nValue < line.size() && AfxIsCupsSpace(line[nValue]))
         ++nValue;
-    return PositiveNumber(line.substr(nValue, nEnd - nValue));
+    return PositiveNumber(line.substr(nValue));
 }
 
 } // namespace
 
 long AfxServerMaxCopies()
 {
-    std::ifstream in(ConfigPath(), std::ios::binary);
+    std::ifstream in(AfxCupsServerRoot() + "/cupsd.conf", std::ios::binary);
     if (!in)
         return DEFAULT_MAX_COPIES;
     std::string text(static_cast<size_t>(MAX_CONFIG_BYTES), '\0');
@@ -70,13 +53,8 @@ long AfxServerMaxCopies()
     text.resize(static_cast<size_t>(in.gcount()));
     // The last line that sets it wins, as the server reads its file.
     long nLimit = 0;
-    for (size_t nStart = 0; nStart < text.size();) {
-        size_t nEnd = text.find('\n', nStart);
-        if (nEnd == std::string::npos)
-            nEnd = text.size();
-        if (const long n = MaxCopiesOfLine(text.substr(nStart, nEnd - nStart)))
+    for (const std::string& line : AfxCupsConfLines(text))
+        if (const long n = MaxCopiesOfLine(line))
             nLimit = n;
-        nStart = nEnd + 1;
-    }
     return nLimit > 0 ? nLimit : DEFAULT_MAX_COPIES;
 }
