@@ -14,7 +14,6 @@
 #include "../platform/system/FormsFolder.h"
 #include "../platform/spool/PaperSizes.h"
 #include "../platform/spool/PpdSheets.h"
-#include "../platform/spool/ServerLimits.h"
 #include "../platform/system/BrokenPipe.h"
 #include "../platform/system/ServerLines.h"
 #include "../platform/system/Types.h"
@@ -62,21 +61,6 @@ long PositiveNumber(const char* psz)
     return *pEnd == '\0' && n > 0 ? n : 0;
 }
 
-// The copies a word asks for, read as the view reads it (a sign, then the
-// digits up to the first other character), without its wrap-around: a word
-// past any limit stays past it.
-long long CopiesAsked(const std::string& strWord)
-{
-    const char* psz = strWord.c_str();
-    const bool bNegative = *psz == '-';
-    if (*psz == '-' || *psz == '+')
-        ++psz;
-    long long nValue = 0;
-    for (; *psz >= '0' && *psz <= '9' && nValue <= 1000000000000LL; ++psz)
-        nValue = nValue * 10 + (*psz - '0');
-    return bNegative ? -nValue : nValue;
-}
-
 BOOL IsFalse(const char* psz)
 {
     return std::strcmp(psz, "false") == 0 || std::strcmp(psz, "no") == 0 || std::strcmp(psz, "off") == 0;
@@ -107,10 +91,14 @@ FILTEROPTIONS ReadFilterOptions(const char* pszCopies, const char* pszOptions)
     result.words = SplitWords(options.Get("lumo-options"));
 
     // The job's copies stand for the copies word when the job asks for more
-    // than one; one copy leaves the word as it is.
+    // than one, and are made after the filter, by CUPS's filters or the
+    // printer, as for any job; one copy leaves the word as it is, and the
+    // copies it asks for are made inside the PDF.
     const long nCopies = PositiveNumber(pszCopies);
-    if (nCopies > 1)
-        SetWord(result.words, COPIES_WORD, std::to_string(nCopies > 32767 ? 32767 : nCopies));
+    if (nCopies > 1) {
+        SetWord(result.words, COPIES_WORD, std::to_string(nCopies));
+        result.bCopiesAfter = true;
+    }
 
     // orientation-requested: 3 portrait, 4 landscape, 5 reverse landscape,
     // 6 reverse portrait; "landscape" is 4.
@@ -152,14 +140,6 @@ int FilterJobMain(int argc, char** argv)
         Error("Lumo: parola di lumo-options con un carattere di controllo, lavoro rifiutato: \"" + *pWord + "\"");
         return 1;
     }
-    // Copies multiply the job's pages: the word is held to the server's limit, as -n is.
-    const long nMaxCopies = AfxServerMaxCopies();
-    if (!options.words.empty() && CopiesAsked(options.words[COPIES_WORD]) > nMaxCopies) {
-        Error("Lumo: numero di copie oltre il limite del server (MaxCopies " + std::to_string(nMaxCopies) +
-              "), lavoro rifiutato: \"" + options.words[COPIES_WORD] + "\"");
-        return 1;
-    }
-
     // The form is opened here, once; the view reads that file by its path.
     CHeldFile form;
     if (options.words.size() > FORM_WORD) {
@@ -188,6 +168,10 @@ int FilterJobMain(int argc, char** argv)
     // the job names none; without it the whole sheet is printable.
     if (!AfxReadQueuePpd(job.sheets, strError))
         AfxWriteServerLine("WARNING", "Lumo: PPD della coda illeggibile, margini della stampante non noti: " + strError);
+    job.bCopiesAfter = options.bCopiesAfter;
+    // Where the queue sends the PDF on through CUPS's filters, the last of
+    // them counts the sheets for the server: two counts would double them.
+    job.bCountPages = !job.sheets.PassesLumoOn();
     const PAPERSIZE* pPaper = options.pPaper ? options.pPaper : AfxPaperFromName(job.sheets.DefaultSize());
     if (pPaper) {
         job.dm.dmFields = DM_PAPERSIZE;

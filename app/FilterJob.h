@@ -6,7 +6,8 @@
 //
 // The words are the job option "lumo-options" (a queue's default comes from
 // "lumo-options-default"), cut at blanks, tabs and commas, with the standard
-// options that mean the same: the job's copies, "landscape" and
+// options that mean the same: the job's copies (made after the filter, by
+// CUPS's filters or the printer: the PDF holds one), "landscape" and
 // "orientation-requested", the paper of "PageSize" or "media". The form
 // word names a bitmap of the server's forms folders.
 #pragma once
@@ -19,6 +20,7 @@ struct PAPERSIZE;
 struct FILTEROPTIONS {
     std::vector<std::string> words; // the option words, as lumo reads them after the text
     const PAPERSIZE* pPaper = nullptr; // the paper asked for; null: the default
+    bool bCopiesAfter = false; // the job's own copies, made after the filter
 };
 
 // pszCopies is the filter's copies argument, pszOptions its options argument.

@@ -68,6 +68,20 @@ if(LUMO_CUPS_FILTER_DIR MATCHES "^\\.\\.")
 endif()
 install(TARGETS lumotopdf RUNTIME DESTINATION ${LUMO_CUPS_FILTER_DIR} COMPONENT server)
 
+# Lumo's MIME types and conversions (lumotopdf, then CUPS's own filters to
+# the printer's format), read by cupsd from its data folder (cups-config
+# --datadir, /usr/share/cups on Debian) when it starts: a /usr installation
+# puts them there, any other prefix at the same place under itself.
+set(LUMO_CUPS_DATADIR "/usr/share/cups")
+if(CUPS_CONFIG)
+  execute_process(COMMAND ${CUPS_CONFIG} --datadir OUTPUT_VARIABLE LUMO_CUPS_DATADIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+file(RELATIVE_PATH LUMO_CUPS_MIME_DIR "/usr" "${LUMO_CUPS_DATADIR}/mime")
+if(LUMO_CUPS_MIME_DIR MATCHES "^\\.\\.")
+  set(LUMO_CUPS_MIME_DIR "share/cups/mime")
+endif()
+install(FILES res/lumo.types res/lumo.convs DESTINATION ${LUMO_CUPS_MIME_DIR} COMPONENT server)
+
 configure_file(res/lumo.ppd ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lumo.ppd DESTINATION ${CMAKE_INSTALL_DATADIR}/ppd/lumo COMPONENT server)
 install(FILES examples/form.bmp DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo/forms COMPONENT server)

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <climits>
+
 #include "../platform/framework/CWinApp.h"
 #include "../platform/drawing/DeviceContext.h"
 #include "../platform/framework/PrintDialog.h"
@@ -23,11 +26,12 @@ int CCartaView::GetJobOrientation() const
     return pApp && pApp->m_nChosenOrientation ? pApp->m_nChosenOrientation : m_nOrientation;
 }
 
-// Orientation and copies go in as their low 16 bits.
+// The copies go in as a count the field can hold, never wrapped around:
+// fewer than one is one copy, more than it holds is the most it holds.
 void CCartaView::WriteJobFields(DEVMODEA& dm) const
 {
     dm.dmOrientation = static_cast<short>(GetJobOrientation());
-    dm.dmCopies = static_cast<short>(m_nCopies);
+    dm.dmCopies = static_cast<short>(std::clamp(m_nCopies, 1, static_cast<int>(SHRT_MAX)));
 }
 
 void CCartaView::ApplyJobToDevMode(PRINTDLG& pd)

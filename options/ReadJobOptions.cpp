@@ -8,6 +8,7 @@
 #include "../platform/system/QuitRequest.h"
 #include "../view/CartaView.h"
 #include "CommandWords.h"
+#include "CopiesWord.h"
 #include "PrinterDevMode.h"
 #include "WordCutter.h"
 
@@ -160,10 +161,12 @@ void CCartaView::ReadJobOptions()
     if (!next())
         return;
 
-    // 1: copies.
-    m_nCopies = ReadNumber(pszOption);
-    if (m_nCopies == 0)
-        m_nCopies = 1;
+    // 1: copies, held to the print server's limit before any page is made.
+    CString strRefusal;
+    if (!ReadCopiesWord(pszOption, CopiesLimit(), &m_nCopies, strRefusal)) {
+        FailParse(strRefusal);
+        return;
+    }
 
     // 2: orientation, by its first character; then the printer step.
     if (!next())

@@ -28,8 +28,9 @@
 #
 # With LUMO_FILTER set to a built lumotopdf, the server runs it as its filter:
 # it gets a ServerBin of its own (CUPS's programs, linked, and a copy of the
-# filter, which cupsd wants owned by root), and the filter finds its forms in
-# DIR/forms. A filter built with AddressSanitizer runs without its leak
+# filter, which cupsd wants owned by root) and Lumo's MIME types and
+# conversions (res/lumo.types, res/lumo.convs) in its ServerRoot, and the
+# filter finds its forms in DIR/forms. A filter built with AddressSanitizer runs without its leak
 # check there (it is run directly for that).
 #
 # cupsd switches to the user lp for filters and backends, so it must be
@@ -155,6 +156,9 @@ make_serverbin() {
     ln -s "$f" "$DIR/serverbin/filter/"
   done
   install -m 0755 -o root -g root "$LUMO_FILTER" "$DIR/serverbin/filter/lumotopdf"
+  # Lumo's MIME types and conversions, as the server package installs them
+  # in CUPS's data folder; cupsd reads them from its ServerRoot too.
+  cp "$SCRIPTDIR/../res/lumo.types" "$SCRIPTDIR/../res/lumo.convs" "$DIR/server/"
 }
 
 start_server() {

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,9 @@ int MakeFormQueue(const FormQueueArguments& args)
         return Fail("interrotto: la coda " + queue + " non è stata fatta");
     if (!printer.bAnswered)
         return Fail("stampante non raggiungibile: " + uri + ": " + printer.strError);
-    if (!printer.TakesPdf())
-        return Fail("la stampante non accetta PDF: " + uri + ": accetta " + Joined(printer.formats));
+    if (!printer.TakesLumoFormat())
+        return Fail("la stampante non accetta né PDF né raster PWG o Apple: " + uri + ": accetta " +
+                    Joined(printer.formats));
 
     QueueUndo undo(queue);
     const LpadminResult made = RunLpadmin({"-p", queue, "-v", uri, "-m", "everywhere"});
@@ -95,7 +97,11 @@ int MakeFormQueue(const FormQueueArguments& args)
     const std::optional<std::string> ppd = FetchPpd(queue, error);
     if (!ppd)
         return Fail("PPD della coda non avuto dal server CUPS: " + queue + " per " + uri + ": " + error + undo.Undo());
-    const TempFile formPpd(AddLumoFilter(*ppd));
+    const std::optional<std::string> lumoPpd = AddLumoFilter(*ppd);
+    if (!lumoPpd)
+        return Fail("PPD della coda senza un formato per Lumo (PDF, raster PWG o Apple): " + queue + " per " + uri +
+                    undo.Undo());
+    const TempFile formPpd(*lumoPpd);
     if (!formPpd.Written())
         return Fail("PPD della coda non scritto: " + formPpd.Path() + ": " + formPpd.Error() + undo.Undo());
 
@@ -114,6 +120,10 @@ int MakeFormQueue(const FormQueueArguments& args)
     if (!missing.empty())
         return Fail("filtro di Lumo assente sul server CUPS: " + queue + " per " + uri + ": " + missing +
                     undo.Undo());
+    if (!KnowsLumoOutput(queue))
+        return Fail("tipi MIME di Lumo non letti dal server CUPS: " + queue + " per " + uri +
+                    ": lumo.types e lumo.convs vanno nella cartella mime dei dati di CUPS, e cupsd li legge "
+                    "quando riparte" + undo.Undo());
 
     undo.Keep();
     std::printf("coda %s pronta: %s (%s), i testi stampati da Lumo\n", queue.c_str(), uri.c_str(),

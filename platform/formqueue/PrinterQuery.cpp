@@ -29,10 +29,10 @@ std::string Silent(int nSeconds)
 
 } // namespace
 
-bool PrinterAnswer::TakesPdf() const
+bool PrinterAnswer::TakesLumoFormat() const
 {
     for (const std::string& format : formats)
-        if (format == "application/pdf")
+        if (format == "application/pdf" || format == "image/pwg-raster" || format == "image/urf")
             return true;
     return false;
 }

@@ -10,7 +10,9 @@ struct PrinterAnswer {
     std::vector<std::string> formats; // document-format-supported
     std::string strMakeAndModel;
 
-    bool TakesPdf() const;
+    // Takes a format Lumo's output reaches through CUPS's filters: PDF, PWG
+    // raster or Apple raster (URF), the formats of driverless printing.
+    bool TakesLumoFormat() const;
 };
 
 // Whether strUri is an address a driverless queue can be made for (ipp, ipps).

@@ -103,3 +103,10 @@ std::string MissingFilter(const std::string& strQueue)
     }
     return {};
 }
+
+bool KnowsLumoOutput(const std::string& strQueue)
+{
+    const IppPtr response = QueueAttributes(strQueue, {"document-format-supported"});
+    ipp_attribute_t* formats = ippFindAttribute(response.get(), "document-format-supported", IPP_TAG_MIMETYPE);
+    return formats && ippContainsString(formats, LUMO_OUTPUT_TYPE);
+}

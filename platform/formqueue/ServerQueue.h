@@ -28,3 +28,12 @@ std::optional<std::string> FetchPpd(const std::string& strQueue, std::string& st
 // Why the server cannot run the queue's filters (its state message, when
 // its state says a filter is missing); empty when it can.
 std::string MissingFilter(const std::string& strQueue);
+
+// The type of Lumo's PDF (lumo.types); a queue the server can print it on
+// lists it among its document formats.
+inline constexpr const char* LUMO_OUTPUT_TYPE = "application/vnd.lumo-pdf";
+
+// Whether the server can print Lumo's output on the queue: it has read
+// Lumo's MIME types and conversions (it reads them when it starts or
+// reloads) and the queue's PPD sends them on to the printer.
+bool KnowsLumoOutput(const std::string& strQueue);

@@ -303,8 +303,9 @@ private:
                                                             static_cast<int>(sheet.cy));
         if (m_dm.dmOrientation == DMORIENT_LANDSCAPE) {
             std::swap(sheet.cx, sheet.cy);
-            // Turned a quarter to the left: the sheet's top edge is on the left.
-            margins = {margins.top, margins.right, margins.bottom, margins.left};
+            // IPP's landscape, as every route turns it: the report's top runs
+            // along the sheet's left edge, its left along the sheet's bottom.
+            margins = {margins.bottom, margins.left, margins.top, margins.right};
         }
         m_physical = {sheet.cx * UNITS_PER_HMM, sheet.cy * UNITS_PER_HMM};
         m_offset = {margins.left * UNITS_PER_HMM, margins.top * UNITS_PER_HMM};

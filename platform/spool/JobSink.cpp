@@ -10,7 +10,7 @@ std::unique_ptr<CJobSink> AfxOpenJobSink(const JOBSETTINGS& job)
 {
     if (AfxIsPdfPrinter(job.strPrinter)) {
         if (const FILTERJOB* pFilter = AfxGetFilterJob())
-            return AfxOpenFilterJobSink(pFilter->fdOutput, job);
+            return AfxOpenFilterJobSink(*pFilter, job);
         return AfxOpenFileJobSink(job);
     }
     return AfxOpenCupsJobSink(job);

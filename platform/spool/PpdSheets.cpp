@@ -66,6 +66,17 @@ bool StartsWith(const std::string& strLine, const char* pszKeyword)
     return strLine.compare(0, std::strlen(pszKeyword), pszKeyword) == 0;
 }
 
+// A filter line whose source is one of Lumo's types:
+// *cupsFilter2: "application/vnd.lumo-cups-pdf application/pdf 0 -".
+bool FromLumoType(const std::string& strLine)
+{
+    if (!StartsWith(strLine, "*cupsFilter2:") && !StartsWith(strLine, "*cupsFilter:"))
+        return false;
+    const std::size_t open = strLine.find('"');
+    const std::size_t begin = open == std::string::npos ? open : strLine.find_first_not_of(" \t", open + 1);
+    return begin != std::string::npos && strLine.compare(begin, 21, "application/vnd.lumo-") == 0;
+}
+
 int Hmm(double points)
 {
     return static_cast<int>(std::lround(std::max(0.0, points) * HMM_PER_POINT));
@@ -95,6 +106,7 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
 {
     m_sheets.clear();
     m_strDefault.clear();
+    m_bPassesOn = FALSE;
     std::ifstream in(strPath, std::ios::binary);
     if (!in) {
         strError = strPath + ": " + std::strerror(errno);
@@ -141,6 +153,8 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
             m_strDefault = DefaultValue(line, 16);
         } else if (StartsWith(line, "*DefaultPaperDimension:")) {
             strDefaultDimension = DefaultValue(line, 22);
+        } else if (FromLumoType(line)) {
+            m_bPassesOn = TRUE;
         }
     }
     if (in.bad()) {

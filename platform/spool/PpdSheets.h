@@ -1,7 +1,11 @@
-// The sheets a queue's PPD file describes: each paper's size and the part of
-// it the printer can print on (*PaperDimension, *ImageableArea), and the
-// queue's default paper (*DefaultPageSize). Read by the filter, which never
-// asks the print server: the server names the queue's PPD in the variable PPD.
+// What the filter takes from its queue's PPD file: the sheets it describes
+// (each paper's size and the part of it the printer can print on,
+// *PaperDimension and *ImageableArea), the queue's default paper
+// (*DefaultPageSize), and whether the queue sends Lumo's PDF on through
+// CUPS's filters (a *cupsFilter2 or *cupsFilter line from one of Lumo's types,
+// application/vnd.lumo-...) or takes it as the printer's. Read by the filter,
+// which never asks the print server: the server names the queue's PPD in the
+// variable PPD.
 #pragma once
 
 #include <string>
@@ -28,6 +32,9 @@ public:
     // cxHmm x cyHmm: the size of that sheet, else the default's; none when
     // the file says nothing of either.
     SHEETMARGINS Margins(int cxHmm, int cyHmm) const;
+    // TRUE when CUPS's filters take Lumo's PDF on (pdftopdf, then the
+    // printer's format): they make the job's copies and count its sheets.
+    BOOL PassesLumoOn() const { return m_bPassesOn; }
 
 private:
     PPDSHEET& Sheet(const std::string& strName);
@@ -35,6 +42,7 @@ private:
 
     std::vector<PPDSHEET> m_sheets;
     std::string m_strDefault;
+    BOOL m_bPassesOn = FALSE;
 };
 
 // Reads the PPD the print server names for the job's queue (the variable

@@ -123,14 +123,49 @@ TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOut
     EXPECT_EQ(FilesIn(dir.Path() + "/forms").size(), 1u);
 }
 
-TEST_F(FilterProgramTest, CopiesAreInsideThePdfAndCounted)
+// Copies are made once: the job's own (-n) after the filter, by CUPS's
+// filters or the printer, so the PDF holds one; the copies word's inside the
+// PDF, collated. The sheets are counted once too: by the filter's PAGE:
+// lines only where the queue takes its PDF as the printer's (an older form
+// queue's PPD, or none), else by the CUPS filter that follows it.
+TEST_F(FilterProgramTest, CopiesAreMadeOnceAndCountedOnce)
 {
-    const ProgramResult result = Filter({"8", "anna", "copie", "3", "lumo-options=\"1 L\"", "report.txt"}, "> out.pdf");
-    ASSERT_EQ(result.nStatus, 0) << result.strError;
-    EXPECT_NE(result.strError.find("PAGE: 1 3\nPAGE: 2 3\n"), std::string::npos) << result.strError;
-    const std::string info = CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf"));
-    EXPECT_EQ(ReportField(info, "Pages"), "6");
-    EXPECT_EQ(ReportField(info, "Page size"), "841.89 x 595.276 pts (A4)");
+    const std::string passesOn = dir.Write("passes-on.ppd", "*PPD-Adobe: \"4.3\"\n"
+                                                            "*cupsFilter2: \"application/vnd.lumo-cups-pdf "
+                                                            "application/pdf 0 -\"\n");
+    const std::string lumoLast = dir.Write("lumo-last.ppd", "*PPD-Adobe: \"4.3\"\n"
+                                                            "*cupsFilter2: \"text/plain application/pdf 0 lumotopdf\"\n");
+    struct Case {
+        const char* pszJobCopies;
+        const char* pszWord;
+        std::string strPpd;
+        const char* pszPages;      // in the PDF
+        const char* pszPageLines;  // on standard error
+    } cases[] = {
+        {"3", "1", "", "2", "PAGE: 1 3\nPAGE: 2 3\n"},
+        {"3", "5", "", "2", "PAGE: 1 3\nPAGE: 2 3\n"}, // the job's copies replace the word
+        {"1", "3", "", "6", "PAGE: 1 3\nPAGE: 2 3\n"},
+        {"1", "-2", "", "2", "PAGE: 1 1\nPAGE: 2 1\n"},
+        {"3", "1", lumoLast, "2", "PAGE: 1 3\nPAGE: 2 3\n"},
+        {"3", "1", passesOn, "2", ""},
+        {"1", "3", passesOn, "6", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("-n ") + c.pszJobCopies + ", word " + c.pszWord + ", PPD " + c.strPpd);
+        ppd = c.strPpd;
+        const ProgramResult result = Filter(
+            {"8", "anna", "copie", c.pszJobCopies, "lumo-options=\"" + std::string(c.pszWord) + " L\"", "report.txt"},
+            "> out.pdf");
+        ASSERT_EQ(result.nStatus, 0) << result.strError;
+        std::string pageLines;
+        for (size_t at = result.strError.find("PAGE:"); at != std::string::npos;
+             at = result.strError.find("PAGE:", at + 1))
+            pageLines += result.strError.substr(at, result.strError.find('\n', at) + 1 - at);
+        EXPECT_EQ(pageLines, c.pszPageLines);
+        const std::string info = CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf"));
+        EXPECT_EQ(ReportField(info, "Pages"), c.pszPages);
+        EXPECT_EQ(ReportField(info, "Page size"), "841.89 x 595.276 pts (A4)");
+    }
 }
 
 // The filter pages as the program does: a page ends where the server's

@@ -6,13 +6,16 @@
 
 namespace {
 
-TEST(JobDevModeTest, LowSixteenBitsGoIntoTheDeviceMode)
+// The copies go in as a count the field holds, never wrapped around into a
+// small or negative one; the orientation as its low 16 bits.
+TEST(JobDevModeTest, JobFieldsGoIntoTheDeviceMode)
 {
     struct Case {
         int copies, orientation;
         short dmCopies, dmOrientation;
     } cases[] = {
-        {2, 2, 2, 2}, {1, 1, 1, 1}, {65537, 1, 1, 1}, {-2, 2, -2, 2}, {70000, 65538, 4464, 2},
+        {2, 2, 2, 2},        {1, 1, 1, 1},           {32767, 1, 32767, 1}, {65537, 1, 32767, 1},
+        {-2, 2, 1, 2},       {0, 1, 1, 1},           {70000, 65538, 32767, 2},
     };
     for (const Case& c : cases) {
         CCartaView view;
@@ -67,7 +70,7 @@ namespace {
 TEST(JobDevModeTest, ResetPrinterDCTurnsTheContext)
 {
     CCartaView view;
-    view.m_nCopies = 65538; // low 16 bits: 2
+    view.m_nCopies = 2;
     view.m_nOrientation = 2;
     CPrintInfo info;
     PRINTDLG& pd = info.m_pPD->m_pd;

@@ -129,6 +129,59 @@ void PrintTo(const WordCase& c, std::ostream* os)
     *os << c.words;
 }
 
+// The copies word is a count from 1 to the print server's MaxCopies: fewer
+// (0, negative, no digits) is one copy; more refuses the job before a page
+// is made, however long the word, never wrapping into a small count.
+TEST_F(ReadJobOptionsTest, CopiesWordIsHeldToTheServersLimit)
+{
+    dir.Folder("server");
+    dir.Write("server/cupsd.conf", "MaxCopies 5\n");
+    const ScopedEnv root("CUPS_SERVERROOT", dir.Path() + "/server");
+    struct Case {
+        const char* pszWord;
+        int nCopies; // when the job goes on
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {"5", 5, false},           {"6", 0, true},         {"0", 1, false},
+        {"x", 1, false},           {"-3", 1, false},       {"-4294967290", 1, false},
+        {"-32769", 1, false},      {"5x", 5, false},       {"4294967297", 0, true},
+        {"99999999999999999999", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWord);
+        const MessageLog words;
+        auto v = Parse(std::string("lumo /p {T} ") + c.pszWord + " L");
+        if (!c.bRefused) {
+            EXPECT_EQ(v->m_nCopies, c.nCopies);
+            EXPECT_EQ(v->m_nOrientation, 2);
+            EXPECT_TRUE(words.Boxes().empty());
+            EXPECT_FALSE(AfxQuitPending());
+            continue;
+        }
+        EXPECT_EQ(words.Texts(), std::vector<std::string>{std::string("numero di copie oltre il limite del server "
+                                                                      "(MaxCopies 5), lavoro rifiutato: \"") +
+                                                          c.pszWord + "\""});
+        EXPECT_EQ(QuitCode(), CCartaView::QUIT_FAILURE);
+        EXPECT_EQ(v->m_nOrientation, 1); // the parse ends at the word
+    }
+}
+
+// A server that allows more copies than a job's copies can carry holds
+// them to the most they carry.
+TEST_F(ReadJobOptionsTest, CopiesLimitIsWhatAJobCarries)
+{
+    dir.Folder("server");
+    dir.Write("server/cupsd.conf", "MaxCopies 100000\n");
+    const ScopedEnv root("CUPS_SERVERROOT", dir.Path() + "/server");
+    EXPECT_EQ(Parse("lumo /p {T} 32767")->m_nCopies, 32767);
+    EXPECT_FALSE(AfxQuitPending());
+    const MessageLog words;
+    Parse("lumo /p {T} 32768");
+    EXPECT_EQ(words.Texts(), std::vector<std::string>{"numero di copie oltre il limite del server (MaxCopies 32767), "
+                                                      "lavoro rifiutato: \"32768\""});
+}
+
 class OptionWordTest : public ReadJobOptionsTest, public ::testing::WithParamInterface<WordCase> {};
 
 TEST_P(OptionWordTest, ReadsWordByPosition)
@@ -155,9 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         // copies
         WordCase{"0", 1, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0},
         WordCase{"x", 1, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0},
-        WordCase{"-2", -2, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0},
+        WordCase{"-2", 1, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0},
         WordCase{"7abc", 7, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0},
-        WordCase{"4294967298", 2, 1, 400, 0, 0, 0, 0, "Courier New", 0, 0}, // overflow wraps, no crash
         // orientation: only the first character, case-sensitive
         WordCase{"1 Landscape", 1, 2, 400, 0, 0, 0, 0, "Courier New", 0, 0},
         WordCase{"1 L", 1, 2, 400, 0, 0, 0, 0, "Courier New", 0, 0},

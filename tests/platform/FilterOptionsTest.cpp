@@ -17,6 +17,7 @@ TEST(FilterOptionsTest, WordsComeFromLumoOptionsAndTheStandardOptions)
         const char* pszOptions;
         Words words;
         short nPaper; // 0: none asked for
+        bool bCopiesAfter = false; // the job's copies are made after the filter
     };
     const Case cases[] = {
         {"1", "", {}, 0},
@@ -24,12 +25,14 @@ TEST(FilterOptionsTest, WordsComeFromLumoOptionsAndTheStandardOptions)
          {"1", "L", "couriernew", "b", "n", "1006", "bolla.bmp", "0", "0", "2100", "2970"}, 0},
         {"1", "lumo-options='2  P\tcourier'", {"2", "P", "courier"}, 0},
         {"1", "lumo-options=1,L,couriernew,b,n,1006", {"1", "L", "couriernew", "b", "n", "1006"}, 0},
-        // The job's copies replace the copies word when more than one.
-        {"3", "lumo-options=\"1 L couriernew\"", {"3", "L", "couriernew"}, 0},
-        {"3", "", {"3"}, 0},
+        // The job's copies replace the copies word when more than one, and
+        // are made after the filter; the word's are made by it.
+        {"3", "lumo-options=\"1 L couriernew\"", {"3", "L", "couriernew"}, 0, true},
+        {"3", "", {"3"}, 0, true},
         {"1", "lumo-options=\"4 L\"", {"4", "L"}, 0},
-        {"99999", "", {"32767"}, 0},
+        {"99999", "", {"99999"}, 0, true}, // held to the server's limit as the word is
         {"x", "lumo-options=\"2 L\"", {"2", "L"}, 0},
+        {"0", "lumo-options=\"2 L\"", {"2", "L"}, 0},
         // Orientation: landscape, orientation-requested (which wins).
         {"1", "landscape", {"1", "L"}, 0},
         {"1", "landscape=false lumo-options=\"1 P\"", {"1", "P"}, 0},
@@ -38,7 +41,7 @@ TEST(FilterOptionsTest, WordsComeFromLumoOptionsAndTheStandardOptions)
         {"1", "lumo-options=\"1 L\" orientation-requested=3", {"1", "P"}, 0},
         {"1", "landscape orientation-requested=6", {"1", "P"}, 0},
         {"1", "orientation-requested=7", {}, 0},
-        {"2", "orientation-requested=4", {"2", "L"}, 0},
+        {"2", "orientation-requested=4", {"2", "L"}, 0, true},
         // Paper.
         {"1", "media=Letter", {}, DMPAPER_LETTER},
         {"1", "media=iso_a3_297x420mm,Tray1", {}, DMPAPER_A3},
@@ -51,6 +54,7 @@ TEST(FilterOptionsTest, WordsComeFromLumoOptionsAndTheStandardOptions)
         const FILTEROPTIONS options = ReadFilterOptions(c.pszCopies, c.pszOptions);
         EXPECT_EQ(options.words, c.words) << c.pszCopies << " / " << c.pszOptions;
         EXPECT_EQ(options.pPaper ? options.pPaper->nPaper : 0, c.nPaper) << c.pszOptions;
+        EXPECT_EQ(options.bCopiesAfter, c.bCopiesAfter) << c.pszCopies << " / " << c.pszOptions;
     }
     EXPECT_TRUE(ReadFilterOptions(nullptr, nullptr).words.empty());
 }
