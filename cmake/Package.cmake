@@ -47,13 +47,24 @@ Lumo prints the reports legacy business systems write for line printers
 character grid, with a pre-printed form as a background bitmap.
 .
 This package makes a CUPS queue a form queue: its filter turns every text
-job into a PDF with the queue's form under each page, for any printer that
-takes PDF. It holds the filter, the PPD of form queues and the forms
-folders, and needs no window system.]])
+job into a PDF with the queue's form under each page, which CUPS's own
+filters take on to the printer: PDF, PWG or Apple raster, PostScript, or a
+raster driver's format. It holds the filter with its MIME types, the PPD of
+form queues, the command that makes one on a driverless printer and the
+forms folders, and needs no window system.]])
 # lumo-formqueue makes its queue with CUPS's lpadmin; the filter runs under
-# cupsd, and a monospaced font is what it prints with.
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "cups-client")
-set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "cups-daemon, fonts-liberation2")
+# cupsd, its PDF goes on through CUPS's pdftopdf (and pdftops for PostScript
+# printers), raster printers' through gstoraster (cups-filters) and
+# rastertopwg (cups), and a monospaced font is what it prints with.
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "cups-client, cups-filters-core-drivers")
+set(CPACK_DEBIAN_SERVER_PACKAGE_RECOMMENDS "cups-daemon, cups, cups-filters, fonts-liberation2")
+# cupsd reads the MIME types and conversions the package installs only when
+# it starts: the scripts restart a running one after installing and removing.
+configure_file(packaging/server-postinst "${CMAKE_CURRENT_BINARY_DIR}/packaging/server/postinst" COPYONLY)
+configure_file(packaging/server-postrm "${CMAKE_CURRENT_BINARY_DIR}/packaging/server/postrm" COPYONLY)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/packaging/server/postinst"
+                                              "${CMAKE_CURRENT_BINARY_DIR}/packaging/server/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Until 1.0 the one package lumo held the filter, the PPD and the forms: an
 # upgrade hands those files over to this package.
 set(CPACK_DEBIAN_SERVER_PACKAGE_BREAKS "lumo (<< 1.0-1)")

@@ -37,7 +37,7 @@ while IFS= read -r -d '' f; do
 done < <(find "$ROOT" -mindepth 1 \( -type f -o -type l -o \( -type d -empty \) \) -print0)
 
 for f in bin/lumo sbin/lumo-formqueue lib/cups/filter/lumotopdf etc/lumo/forms share/lumo/forms/form.bmp \
-  share/ppd/lumo/lumo.ppd share/man/man8/lumo-formqueue.8.gz \
+  share/ppd/lumo/lumo.ppd share/cups/mime/lumo.types share/cups/mime/lumo.convs share/man/man8/lumo-formqueue.8.gz \
   share/man/man1/lumo.1.gz share/applications/lumo.desktop share/doc/lumo/examples/bolla.txt; do
   [ -e "$ROOT$PREFIX/$f" ] || fail "$PREFIX/$f was not installed"
 done

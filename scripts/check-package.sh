@@ -60,6 +60,7 @@ has_files "$DESKTOP" "$DESKTOP_CONTENTS" "$PREFIX/bin/lumo" "$PREFIX/share/man/m
   "$PREFIX/share/doc/lumo/copyright" "$PREFIX/share/doc/lumo/changelog.Debian.gz"
 grep -q '/lumo/lumo-windows\.so$' <<<"$DESKTOP_CONTENTS" || fail "the window library is not in ${DESKTOP##*/}"
 has_files "$SERVER" "$SERVER_CONTENTS" "$SERVERBIN/filter/lumotopdf" "$PREFIX/share/ppd/lumo/lumo.ppd" \
+  "$PREFIX/share/cups/mime/lumo.types" "$PREFIX/share/cups/mime/lumo.convs" \
   "$PREFIX/sbin/lumo-formqueue" "$PREFIX/share/man/man8/lumo-formqueue.8.gz" "$PREFIX/share/lumo/forms/form.bmp" "$PREFIX/share/doc/lumo-server/copyright" \
   "$PREFIX/share/doc/lumo-server/changelog.Debian.gz"
 grep -q " \.$LOCAL_FORMS/\$" <<<"$SERVER_CONTENTS" || fail "the local forms folder is not in ${SERVER##*/}"
@@ -67,6 +68,14 @@ grep -q "^-rwxr-xr-x root/root .* \.$PREFIX/bin/lumo\$" <<<"$DESKTOP_CONTENTS" |
   fail "$PREFIX/bin/lumo is not an executable owned by root"
 grep -q "^-rwxr-xr-x root/root .* \.$SERVERBIN/filter/lumotopdf\$" <<<"$SERVER_CONTENTS" ||
   fail "$SERVERBIN/filter/lumotopdf is not an executable owned by root"
+# The MIME types carry no detection rule: no file a user sends is taken for Lumo's output.
+X_TYPES=$(dpkg-deb --fsys-tarfile "$SERVER" | tar -xO "./${PREFIX#/}/share/cups/mime/lumo.types" | grep -v '^#' | grep -v '^$')
+! grep -q '[[:space:]]' <<<"$X_TYPES" || fail "lumo.types has a detection rule: $X_TYPES"
+# cupsd reads them when it starts: the server package restarts a running one.
+for script in postinst postrm; do
+  dpkg-deb -I "$SERVER" "$script" | grep -q 'invoke-rc.d cups force-reload' ||
+    fail "lumo-server's $script does not restart a running cupsd"
+done
 
 # The program depends on Qt and on CUPS's library, which it opens at run
 # time; the server on the filter's libraries and on nothing of a display.

@@ -8,6 +8,10 @@ PACKAGES=(
   qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
   # the tests' printer: CUPS's IPP Everywhere simulator, and the bus it needs
   cups-ipp-utils dbus
+  # CUPS's filters that take Lumo's PDF on to PDF, raster and PostScript
+  # printers (pdftopdf, gstoraster, pdftops), and Ghostscript, which also
+  # reads back what a PostScript printer received
+  cups-filters cups-filters-core-drivers ghostscript
   libfontconfig-dev libharfbuzz-dev zlib1g-dev
   fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   # a face with bitmaps alone, which no PDF can hold: the font fallback's test

@@ -1,8 +1,9 @@
 // lumo-formqueue CODA URI [NOME=VALORE ...]: a form queue on a driverless
 // printer in one command. CUPS makes the queue from the printer's own
-// description (lpadmin -m everywhere: its sizes, margins and trays), the
-// PPD it made gets Lumo's filter for text, and the queue is enabled with
-// the settings given. Any failure takes the queue away again.
+// description (lpadmin -m everywhere: its sizes, margins, trays and
+// formats), the PPD it made gets the lines that send text through Lumo to
+// each of the printer's formats, and the queue is enabled with the settings
+// given. Any failure takes the queue away again.
 #include <signal.h>
 
 #include <cstdio>
@@ -121,9 +122,9 @@ int MakeFormQueue(const FormQueueArguments& args)
         return Fail("filtro di Lumo assente sul server CUPS: " + queue + " per " + uri + ": " + missing +
                     undo.Undo());
     if (!KnowsLumoOutput(queue))
-        return Fail("tipi MIME di Lumo non letti dal server CUPS: " + queue + " per " + uri +
-                    ": lumo.types e lumo.convs vanno nella cartella mime dei dati di CUPS, e cupsd li legge "
-                    "quando riparte" + undo.Undo());
+        return Fail("filtro di Lumo assente sul server CUPS: " + queue + " per " + uri +
+                    ": il server non conosce i tipi MIME di Lumo (lumotopdf, lumo.types e lumo.convs vengono con "
+                    "il pacchetto lumo-server; cupsd li legge quando riparte)" + undo.Undo());
 
     undo.Keep();
     std::printf("coda %s pronta: %s (%s), i testi stampati da Lumo\n", queue.c_str(), uri.c_str(),

@@ -50,11 +50,11 @@ bool QueueExists(const std::string& strQueue)
     return RunTool({"lpstat", "-v", strQueue}).nStatus == 0;
 }
 
-// A second simulator that takes no PDF (raster only), on a free port of its
-// own, on the suite's bus; stopped with the test.
-class RasterOnlyPrinter {
+// A second simulator that takes only the formats given, on a free port of
+// its own, on the suite's bus; stopped with the test.
+class FormatsOnlyPrinter {
 public:
-    RasterOnlyPrinter()
+    explicit FormatsOnlyPrinter(const char* pszFormats)
     {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
@@ -74,21 +74,21 @@ public:
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             execlp("ippeveprinter", "ippeveprinter", "-r", "off", "-n", "localhost", "-p", port.c_str(), "-f",
-                   "image/pwg-raster,image/urf", "-d", spool.c_str(), "Raster only", static_cast<char*>(nullptr));
+                   pszFormats, "-d", spool.c_str(), "Formats only", static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 100 && !Answers(); ++i)
             usleep(100000);
     }
-    ~RasterOnlyPrinter()
+    ~FormatsOnlyPrinter()
     {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
     }
-    RasterOnlyPrinter(const RasterOnlyPrinter&) = delete;
-    RasterOnlyPrinter& operator=(const RasterOnlyPrinter&) = delete;
+    FormatsOnlyPrinter(const FormatsOnlyPrinter&) = delete;
+    FormatsOnlyPrinter& operator=(const FormatsOnlyPrinter&) = delete;
 
     std::string Uri() const { return "ipp://localhost:" + std::to_string(m_nPort) + "/ipp/print"; }
     bool Answers() const
@@ -237,17 +237,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NameWithHash", "bolle#2", "", "coda rifiutata da CUPS: bolle#2 per ipp://"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.pszName); });
 
-TEST_F(FormQueueCupsTest, RefusesAPrinterThatTakesNoPdf)
+// A printer that takes neither PDF nor PWG or Apple raster (what CUPS's
+// driverless queues print) gets no form queue from the command.
+TEST_F(FormQueueCupsTest, RefusesAPrinterWithoutADriverlessFormat)
 {
-    const RasterOnlyPrinter raster;
-    ASSERT_TRUE(raster.Answers());
+    const FormatsOnlyPrinter other("image/jpeg,application/postscript");
+    ASSERT_TRUE(other.Answers());
     m_queues.push_back("bolle");
-    const ToolResult refused = FormQueue({"bolle", raster.Uri()});
+    const ToolResult refused = FormQueue({"bolle", other.Uri()});
     EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
-    EXPECT_EQ(refused.strOutput.rfind("lumo-formqueue: la stampante non accetta PDF: " + raster.Uri() + ": accetta ", 0),
+    EXPECT_EQ(refused.strOutput.rfind(
+                  "lumo-formqueue: la stampante non accetta né PDF né raster PWG o Apple: " + other.Uri() + ": accetta ",
+                  0),
               0u)
         << refused.strOutput;
-    EXPECT_NE(refused.strOutput.find("image/pwg-raster"), std::string::npos) << refused.strOutput;
+    EXPECT_NE(refused.strOutput.find("application/postscript"), std::string::npos) << refused.strOutput;
     EXPECT_FALSE(QueueExists("bolle"));
 }
 
@@ -260,7 +264,8 @@ TEST_F(FormQueueCupsTest, NeverTouchesAQueueThatExists)
     EXPECT_NE(device.strOutput.find(SERVER_DIR + "/q1.prn"), std::string::npos) << device.strOutput;
 }
 
-// A server without Lumo's filter: the queue CUPS could not run is taken away.
+// A server without Lumo's filter and MIME types: the queue that could not
+// print through Lumo is taken away.
 TEST_F(FormQueueCupsTest, TakesTheQueueAwayWhenTheServerLacksTheFilter)
 {
     CSecondServer second;
