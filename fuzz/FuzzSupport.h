@@ -147,13 +147,16 @@ public:
         const char* begin = reinterpret_cast<const char*>(m_data) + m_pos;
         const std::string_view rest(begin, m_size - m_pos);
         const size_t at = rest.find(separator);
-        if (at == std::string_view::npos) {
+        m_bFound = at != std::string_view::npos;
+        if (!m_bFound) {
             m_pos = m_size;
             return std::string(rest);
         }
         m_pos += at + separator.size();
         return std::string(rest.substr(0, at));
     }
+    // Whether the last Until ended at its separator.
+    bool Found() const { return m_bFound; }
     std::string Rest()
     {
         std::string s(reinterpret_cast<const char*>(m_data) + m_pos, m_size - m_pos);
@@ -165,6 +168,7 @@ private:
     const uint8_t* m_data;
     size_t m_size;
     size_t m_pos = 0;
+    bool m_bFound = false;
 };
 
 } // namespace fuzz

@@ -214,7 +214,8 @@ def make_options():
 
 
 # ---------------------------------------------------------------------------
-# Whole jobs: text |LUMO| option words (or "$" and the option file) |LUMO| bitmap.
+# Whole jobs: text |LUMO| option words (or "$" and the option file) |LUMO| bitmap,
+# and for the print server's filter |LUMO| the job's copies.
 
 def make_job():
     t = "fuzz_job"
@@ -239,6 +240,18 @@ def make_job():
     # 250 lines with no form feed: pages of 49 lines on a landscape A4 sheet.
     write(t, "sheet-ends-page.job", job(b"".join(b"RIGA %d\r\n" % i for i in range(1, 251)), b"1 L courier n n 10"))
     write(t, "utf8-accents.job", job("Città perché € ┌─┐\r\n\fpiù\r\n".encode(), b"1 P courieroem n n 1208"))
+    # The copies word at and past the server's limit (3 for the target), below one, wrapping.
+    for name, word in (("at-limit", b"3"), ("past-limit", b"4"), ("zero", b"0"), ("negative", b"-32769"),
+                       ("wraps", b"4294967297"), ("huge", b"99999999999999999999")):
+        write(t, "copies-%s.job" % name, job(report, word + b" L couriernew n n 10"))
+    # The filter's job: its own copies (made after it) and the copies word.
+    filter_job = lambda text, words, bitmap, copies: job(text, words, bitmap) + b"|LUMO|" + copies
+    write(t, "filter-job-copies.job", filter_job(report, b"1 L couriernew b n 1006 form.bmp 0 0 2100 2970",
+                                                 indexed(9, 5, 1), b"3"))
+    write(t, "filter-word-copies.job", filter_job(report, b"2,P,courier,n,n,10", b"", b"1"))
+    write(t, "filter-job-copies-past-limit.job", filter_job(report, b"1 P", b"", b"4"))
+    write(t, "filter-word-past-limit.job", filter_job(report, b"9999 P", b"", b"1"))
+    write(t, "filter-negative-word.job", filter_job(report, b"-4294967290 P", b"", b"0"))
 
 
 # ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <new>
 #include <vector>
 
 #include "CDocTemplate.h"
@@ -12,6 +13,7 @@
 #include "FrameworkIds.h"
 #include "MessageBox.h"
 #include "PrintDialog.h"
+#include "../spool/FilterMode.h"
 #include "../spool/Printers.h"
 #include "../system/QuitRequest.h"
 #include "../system/Resources.h"
@@ -258,11 +260,21 @@ int AfxWinMain(int argc, char** argv)
     return AfxWinMain(argc, argv, words);
 }
 
+namespace {
+
+// How long a print server's filter may take to end after its job is
+// cancelled: the print loop ends it between pages, and this deadline
+// wherever a step takes longer than a page.
+constexpr int FILTER_CANCEL_DEADLINE_MS = 500;
+
+} // namespace
+
 int AfxWinMain(int argc, char** argv, const std::vector<std::string>& words)
 {
     int nReturn = 1;
     {
-        const CTermSignalHandlers termSignals;
+        // A filter's job cancelled by the print server ends at once.
+        const CTermSignalHandlers termSignals(AfxGetFilterJob() ? FILTER_CANCEL_DEADLINE_MS : 0);
         AfxSetArgs(argc, argv);
         AfxSetCommandWords(words);
         AfxClearQuit();
@@ -270,7 +282,14 @@ int AfxWinMain(int argc, char** argv, const std::vector<std::string>& words)
         CWinApp* pApp = AfxGetApp();
         if (!pApp)
             return 1;
-        nReturn = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+        // Memory that runs out ends the run with a message, not by a signal:
+        // what the job had begun goes with the objects that held it.
+        try {
+            nReturn = pApp->InitInstance() ? pApp->Run() : pApp->ExitInstance();
+        } catch (const std::bad_alloc&) {
+            AfxMessageBox("memoria esaurita: lavoro interrotto");
+            nReturn = 1;
+        }
         pApp->CloseRun();
     }
     // A run ended by a termination signal, once cleaned up, ends by it.

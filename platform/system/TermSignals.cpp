@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,13 @@ volatile int g_wakeWrite = -1;
 // readable when a signal is caught.
 void (*g_pfnWatcher)(int) = nullptr;
 
+// The deadline's timer, armed by the handler; its expiry (SIGALRM) ends the
+// process by the signal caught.
+bool g_bDeadline = false;
+timer_t g_deadlineTimer{};
+struct itimerspec g_deadline {};
+struct sigaction g_previousAlarm {};
+
 extern "C" void OnTermSignal(int nSignal)
 {
     const int nSavedErrno = errno;
@@ -45,14 +53,57 @@ extern "C" void OnTermSignal(int nSignal)
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(g_wakeWrite, &byte, 1);
     }
+    if (g_bDeadline)
+        ::timer_settime(g_deadlineTimer, 0, &g_deadline, nullptr);
     errno = nSavedErrno;
+}
+
+extern "C" void OnDeadline(int)
+{
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(g_nCaught, &fallback, nullptr);
+    ::raise(g_nCaught);
+}
+
+// Arms nothing yet: the timer is set going by the handler.
+void MakeDeadline(int nDeadlineMs)
+{
+    struct sigaction action {};
+    action.sa_handler = OnDeadline;
+    sigemptyset(&action.sa_mask);
+    struct sigevent event {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (::sigaction(SIGALRM, &action, &g_previousAlarm) != 0)
+        return;
+    if (::timer_create(CLOCK_MONOTONIC, &event, &g_deadlineTimer) != 0) {
+        ::sigaction(SIGALRM, &g_previousAlarm, nullptr);
+        return;
+    }
+    g_deadline = {};
+    g_deadline.it_value.tv_sec = nDeadlineMs / 1000;
+    g_deadline.it_value.tv_nsec = static_cast<long>(nDeadlineMs % 1000) * 1000000L;
+    g_bDeadline = true;
+}
+
+void RemoveDeadline()
+{
+    if (!g_bDeadline)
+        return;
+    g_bDeadline = false;
+    ::timer_delete(g_deadlineTimer);
+    ::sigaction(SIGALRM, &g_previousAlarm, nullptr);
 }
 
 } // namespace
 
-CTermSignalHandlers::CTermSignalHandlers()
+CTermSignalHandlers::CTermSignalHandlers(int nDeadlineMs)
 {
     g_nCaught = 0;
+    if (nDeadlineMs > 0)
+        MakeDeadline(nDeadlineMs);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         g_wakeRead = fds[0];
@@ -80,6 +131,7 @@ CTermSignalHandlers::CTermSignalHandlers()
 
 CTermSignalHandlers::~CTermSignalHandlers()
 {
+    RemoveDeadline();
     PreviousActions& previous = Previous();
     for (int i = 0; i < SIGNAL_COUNT; ++i)
         if (previous.bInstalled[i])

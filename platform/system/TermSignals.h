@@ -12,8 +12,12 @@
 // The handlers, for the life of the object (one run at a time).
 class CTermSignalHandlers {
 public:
-    // Installs the handlers; forgets a signal caught in an earlier run.
-    CTermSignalHandlers();
+    // Installs the handlers; forgets a signal caught in an earlier run. With
+    // a deadline (milliseconds), a run that has not ended that long after
+    // its signal is ended by it at once, without its cleanup: for a run
+    // that has none to do (a print server's filter, whose output is a
+    // stream), so that a cancelled job never outlives its signal by more.
+    explicit CTermSignalHandlers(int nDeadlineMs = 0);
     // Puts back what each signal did before.
     ~CTermSignalHandlers();
     CTermSignalHandlers(const CTermSignalHandlers&) = delete;
