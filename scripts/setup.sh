@@ -6,8 +6,9 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev googletest
   qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
-  # the tests' printer: CUPS's IPP Everywhere simulator, and the bus it needs
-  cups-ipp-utils dbus
+  # the tests' printers: CUPS's IPP Everywhere simulator, and the bus it needs;
+  # CUPS's filters to their raster and PostScript, and Ghostscript to read PostScript back
+  cups-ipp-utils dbus cups-filters ghostscript
   libfontconfig-dev libharfbuzz-dev zlib1g-dev
   fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   # a face with bitmaps alone, which no PDF can hold: the font fallback's test
