@@ -186,11 +186,14 @@ stop_simulator() {
   stop_recorded "$IPPDIR/$1/ippeveprinter.pid" "-d $IPPDIR/$1/spool"
 }
 
+# The simulators take a second or so to end: they are stopped together.
 stop_printer() {
-  local p
+  local p stopping=()
   for p in "${PRINTERS[@]}"; do
-    stop_simulator "$p"
+    stop_simulator "$p" &
+    stopping+=($!)
   done
+  wait "${stopping[@]}" || true
   stop_recorded "$IPPDIR/dbus-daemon.pid" "--config-file=$IPPDIR/dbus.conf"
 }
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "CupsServerTest.h"
+#include "PdfReadBack.h"
 #include "TestSupport.h"
 
 namespace {
@@ -108,9 +109,9 @@ std::optional<PdfPageSize> PdfPageShape(const std::string& strPdf, int nPage)
 {
     const std::string page = std::to_string(nPage);
     const ToolResult info = RunTool({"pdfinfo", "-f", page, "-l", page, strPdf});
-    char line[32];
-    std::snprintf(line, sizeof line, "Page %4d", nPage);
-    const std::string prefix = line;
+    char label[32];
+    std::snprintf(label, sizeof label, "Page %4d", nPage);
+    const std::string prefix = label;
     double cx = 0, cy = 0;
     int rotate = 0;
     bool bSize = false, bRotate = false;
@@ -123,7 +124,8 @@ std::optional<PdfPageSize> PdfPageShape(const std::string& strPdf, int nPage)
     }
     if (info.nStatus != 0 || !bSize || !bRotate || cx <= 0 || cy <= 0)
         return std::nullopt;
-    if (((rotate % 360) + 360) % 360 == 90 || ((rotate % 360) + 360) % 360 == 270)
+    const int quarter = (rotate % 360 + 360) % 360 / 90;
+    if (quarter % 2 == 1)
         std::swap(cx, cy);
     return PdfPageSize{cx, cy};
 }
@@ -247,10 +249,12 @@ SheetReading ReadRasterSheet(const ReceivedJob& job, int nPage, double dDpi, con
     if (!bGrey)
         return Failed(job.strDocument + ": a raster of colour space " + std::to_string(header.cupsColorSpace) + ", " +
                       std::to_string(header.cupsBitsPerPixel) + " bits a pixel: not one of the grey types read here");
+    // A side of 65536 pixels is over 2.7 m at 600 dpi: no sheet.
     const unsigned res = header.HWResolution[0];
     if (res == 0 || header.HWResolution[1] != res || header.cupsWidth == 0 || header.cupsHeight == 0 ||
+        header.cupsWidth > 65536 || header.cupsHeight > 65536 ||
         header.cupsBytesPerLine < (header.cupsWidth * header.cupsBitsPerPixel + 7) / 8)
-        return Failed(job.strDocument + ": a page header that describes no page");
+        return Failed(job.strDocument + ": a page header that describes no sheet");
     if (header.cupsWidth > header.cupsHeight)
         return Failed("page " + std::to_string(nPage) + " of " + job.strDocument +
                       " is wider than high: the printer would turn it by its own choice, so where it lands is not known");
@@ -343,9 +347,9 @@ SheetBox PhysicalSheet::DarkBox(const SheetBox& region, int nThreshold) const
     const int right = std::min(region.Right(), drawn.Right()), bottom = std::min(region.Bottom(), drawn.Bottom());
     int minX = right, minY = bottom, maxX = left - 1, maxY = top - 1;
     for (int y = top; y < bottom; ++y) {
-        const unsigned char* pRow = grey.data() + static_cast<std::size_t>(y - drawn.y) * drawn.cx - drawn.x;
+        const unsigned char* pRow = grey.data() + static_cast<std::size_t>(y - drawn.y) * drawn.cx;
         for (int x = left; x < right; ++x)
-            if (pRow[x] < nThreshold) {
+            if (pRow[x - drawn.x] < nThreshold) {
                 minX = std::min(minX, x), maxX = std::max(maxX, x);
                 minY = std::min(minY, y), maxY = y;
             }
@@ -410,8 +414,8 @@ int ReceivedPages(const ReceivedJob& job)
 {
     if (job.strFormat == "application/pdf") {
         const ToolResult info = RunTool({"pdfinfo", job.strDocument});
-        const std::size_t at = info.strOutput.find("\nPages:");
-        return info.nStatus == 0 && at != std::string::npos ? std::atoi(info.strOutput.c_str() + at + 7) : -1;
+        const std::string pages = ReportField(info.strOutput, "Pages");
+        return info.nStatus == 0 && !pages.empty() ? std::atoi(pages.c_str()) : -1;
     }
     if (job.strFormat == "image/pwg-raster" || job.strFormat == "image/urf") {
         const FdCloser file{open(job.strDocument.c_str(), O_RDONLY | O_CLOEXEC)};
