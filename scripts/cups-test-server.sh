@@ -3,28 +3,33 @@
 #
 #   cups-test-server.sh start DIR   start cupsd with everything inside DIR,
 #                                   make the queues q1 and q2, wait until it answers;
-#                                   start the printer simulator and its queues
-#   cups-test-server.sh stop DIR    stop that cupsd, the simulator and its bus
+#                                   start the printer simulators and their queues
+#   cups-test-server.sh stop DIR    stop that cupsd, the simulators and their bus
 #                                   (by the pids recorded); DIR stays, with the
 #                                   logs, until the next start
 #   cups-test-server.sh env DIR     print the environment a client of it needs
-#                                   and the simulator's port and URI
+#                                   and the simulators' URIs
 #
 # Nothing outside DIR is read or written but the CUPS programs and their data
 # files: the server listens only on DIR/cups.sock (no TCP port), and a client
 # run with the environment printed by "env" keeps its lpoptions (system-wide
 # as root, per-user otherwise) and its Lumo settings inside DIR as well.
 #
-# The printer is CUPS's IPP Everywhere simulator, ippeveprinter, on a port of
-# localhost taken from DIR (the next free one when that is busy), recorded in
-# DIR/ipp/port. It takes PDF, has real margins (3.4 mm at the sides, 6.35 mm
-# top and bottom), A4 in tray-1 and Letter in tray-2 besides auto, and Letter
-# as its own default. It keeps every job it prints in DIR/ipp/jobs/N/: the
-# document as document.pdf and the job's attributes as attributes (IPP_*
-# variables, one a line). Its DNS-SD code needs a D-Bus system bus, so a
-# private dbus-daemon runs with it, its socket in DIR/ipp. The queue "sim" is
-# a driverless queue on it (lpadmin -m everywhere); with LUMO_FILTER and
-# LUMO_PPD set, "simform" is a form queue on it with that PPD.
+# The printers are CUPS's IPP Everywhere simulator, ippeveprinter, four of
+# them, each on a port of localhost taken from DIR (the next free one when
+# that is busy), recorded in DIR/ipp/NAME/port: "pdf" takes PDF, PWG raster
+# and Apple raster, "pwg" only PWG raster, "urf" only Apple raster (URF), "ps"
+# only PostScript. All have A4 in tray-1 and Letter in tray-2 besides auto,
+# Letter as their own default, and four different margins on every size:
+# 3.4 mm left, 5 mm right, 6.35 mm top, 12.7 mm bottom. Each keeps every job
+# it prints in DIR/ipp/NAME/jobs/N/: the document under a name that tells its
+# format (document.pdf, .pwg, .urf, .ps) and the job's attributes as
+# attributes (IPP_* variables, one a line). Their DNS-SD code needs a D-Bus
+# system bus, so a private dbus-daemon runs with them, its socket in DIR/ipp.
+# The queues on them: "sim" (driverless, lpadmin -m everywhere) on pdf,
+# "simpwg" and "simurf" (driverless) on pwg and urf, "simps" on ps with CUPS's
+# generic PostScript PPD and the printer's margins in its *ImageableArea; with
+# LUMO_FILTER and LUMO_PPD set, "simform" is a form queue on pdf with that PPD.
 #
 # With LUMO_FILTER set to a built lumotopdf, the server runs it as its filter:
 # it gets a ServerBin of its own (CUPS's programs, linked, and a copy of the
@@ -62,10 +67,15 @@ client_env() {
   echo "CUPS_SERVERROOT=$DIR/client"
   echo "HOME=$DIR/home"
   echo "XDG_CONFIG_HOME=$DIR/home/.config"
-  if [ -f "$IPPDIR/port" ]; then
-    echo "LUMO_IPP_PORT=$(cat "$IPPDIR/port")"
-    echo "LUMO_IPP_URI=ipp://localhost:$(cat "$IPPDIR/port")/ipp/print"
+  if [ -f "$IPPDIR/pdf/port" ]; then
+    echo "LUMO_IPP_PORT=$(cat "$IPPDIR/pdf/port")"
+    echo "LUMO_IPP_URI=$(printer_uri pdf)"
   fi
+  local p
+  for p in pwg urf ps; do
+    [ -f "$IPPDIR/$p/port" ] && echo "LUMO_IPP_${p^^}_URI=$(printer_uri "$p")"
+  done
+  return 0
 }
 
 # The pid of our cupsd if it is still running: the recorded process must be a
@@ -232,8 +242,12 @@ start_server() {
     stop_server
     exit 1
   fi
+  local p simulators=""
+  for p in "${PRINTERS[@]}"; do
+    simulators+="${simulators:+, }$p $(cat "$IPPDIR/$p/ippeveprinter.pid") on $(printer_uri "$p")"
+  done
   echo "cupsd $(cat "$PIDFILE") listening on $SOCK with queues ${QUEUES[*]};" \
-    "printer simulator $(cat "$IPPDIR/ippeveprinter.pid") on $(printer_uri)"
+    "printer simulators $simulators"
 }
 
 case "$ACTION" in

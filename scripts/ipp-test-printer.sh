@@ -1,27 +1,67 @@
 # shellcheck shell=bash
-# The printer of the private CUPS server: CUPS's IPP Everywhere simulator
-# (ippeveprinter) with a private D-Bus bus, everything in $IPPDIR. Sourced by
-# cups-test-server.sh, which sets DIR, IPPDIR and SOCK.
+# The printers of the private CUPS server: CUPS's IPP Everywhere simulator
+# (ippeveprinter), one process per printer, with a private D-Bus bus,
+# everything in $IPPDIR. Sourced by cups-test-server.sh, which sets DIR,
+# IPPDIR and SOCK.
+#
+# Four printers with the same paper, trays and margins, each taking other
+# formats, each in a folder of its own ($IPPDIR/NAME):
+#   pdf  PDF, PWG raster and Apple raster (URF)
+#   pwg  PWG raster only
+#   urf  Apple raster (URF) only
+#   ps   PostScript only
+PRINTERS=(pdf pwg urf ps)
 
-# The simulator's own description: two trays with A4 and Letter, real margins
-# (hundredths of a millimetre), PDF accepted. Its program adds the attributes
-# every printer has, and lists its own formats after these.
+# What each printer takes, as its document-format-supported. A queue with a
+# PostScript PPD sends its output as application/octet-stream, which a
+# PostScript printer takes as real ones do: it senses the format, and takes
+# only PostScript.
+printer_formats() {
+  case "$1" in
+    pdf) echo application/pdf,image/pwg-raster,image/urf ;;
+    pwg) echo image/pwg-raster ;;
+    urf) echo image/urf ;;
+    ps) echo application/octet-stream,application/postscript ;;
+  esac
+}
+
+printer_model() {
+  case "$1" in
+    pdf) echo "Lumo test printer" ;;
+    pwg) echo "Lumo test printer (PWG raster)" ;;
+    urf) echo "Lumo test printer (Apple raster)" ;;
+    ps) echo "Lumo test printer (PostScript)" ;;
+  esac
+}
+
+# The margins of every size, in hundredths of a millimetre: four different
+# ones, so that a page turned or mirrored the wrong way shows.
+MARGIN_LEFT=340
+MARGIN_RIGHT=500
+MARGIN_TOP=635
+MARGIN_BOTTOM=1270
+
+# The simulator's own description: two trays with A4 and Letter, the margins
+# above. Its program adds the attributes every printer has; with a file of
+# attributes it cannot be given its formats (-f), and it adds a second
+# document-format-supported of its own after this one, which clients ignore
+# (they read the first).
 write_printer_attributes() {
-  local margins='MEMBER integer media-bottom-margin 635 MEMBER integer media-left-margin 340
-    MEMBER integer media-right-margin 340 MEMBER integer media-top-margin 635'
+  local margins="MEMBER integer media-bottom-margin $MARGIN_BOTTOM MEMBER integer media-left-margin $MARGIN_LEFT
+    MEMBER integer media-right-margin $MARGIN_RIGHT MEMBER integer media-top-margin $MARGIN_TOP"
   local a4='MEMBER collection media-size { MEMBER integer x-dimension 21000 MEMBER integer y-dimension 29700 }'
   local letter='MEMBER collection media-size { MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940 }'
   local legal='MEMBER collection media-size { MEMBER integer x-dimension 21590 MEMBER integer y-dimension 35560 }'
   local tray="mediafeed=0;mediaxfeed=0;maxcapacity=250;level=100;status=0"
-  cat >"$IPPDIR/printer.conf" <<EOF
-ATTR mimeMediaType document-format-supported application/pdf,image/pwg-raster,image/urf
+  cat >"$IPPDIR/$1/printer.conf" <<EOF
+ATTR mimeMediaType document-format-supported $(printer_formats "$1")
 ATTR keyword media-supported iso_a4_210x297mm,na_letter_8.5x11in,na_legal_8.5x14in
 ATTR keyword media-default na_letter_8.5x11in
 ATTR keyword media-ready iso_a4_210x297mm,na_letter_8.5x11in
-ATTR integer media-bottom-margin-supported 635
-ATTR integer media-top-margin-supported 635
-ATTR integer media-left-margin-supported 340
-ATTR integer media-right-margin-supported 340
+ATTR integer media-bottom-margin-supported $MARGIN_BOTTOM
+ATTR integer media-top-margin-supported $MARGIN_TOP
+ATTR integer media-left-margin-supported $MARGIN_LEFT
+ATTR integer media-right-margin-supported $MARGIN_RIGHT
 ATTR collection media-size-supported {
   MEMBER integer x-dimension 21000 MEMBER integer y-dimension 29700 },{
   MEMBER integer x-dimension 21590 MEMBER integer y-dimension 27940 },{
@@ -49,30 +89,49 @@ ATTR enum print-quality-supported 4
 ATTR enum print-quality-default 4
 ATTR resolution printer-resolution-supported 600dpi
 ATTR resolution printer-resolution-default 600dpi
-ATTR resolution pwg-raster-document-resolution-supported 600dpi
-ATTR keyword pwg-raster-document-type-supported black_1,sgray_8
-ATTR keyword urf-supported V1.4,CP1,W8,RS600,DM1
 ATTR boolean color-supported false
-ATTR text printer-make-and-model "Lumo test printer"
+ATTR text printer-make-and-model "$(printer_model "$1")"
 ATTR keyword overrides-supported document-numbers,media,media-col,orientation-requested,pages
 EOF
+  # The raster types, only where the printer takes that raster.
+  case "$(printer_formats "$1")" in
+    *image/pwg-raster*)
+      cat >>"$IPPDIR/$1/printer.conf" <<EOF
+ATTR resolution pwg-raster-document-resolution-supported 600dpi
+ATTR keyword pwg-raster-document-type-supported black_1,sgray_8
+EOF
+      ;;
+  esac
+  case "$(printer_formats "$1")" in
+    *image/urf*) echo 'ATTR keyword urf-supported V1.4,CP1,W8,RS600,DM1' >>"$IPPDIR/$1/printer.conf" ;;
+  esac
 }
 
 # The print command: keeps the document and the job's attributes of every job
-# in jobs/N/, written whole before the folder appears.
+# in jobs/N/, written whole before the folder appears. The document is named
+# after its format (document.pdf, .pwg, .urf, .ps).
 write_keep_command() {
-  cat >"$IPPDIR/keep-job" <<EOF
+  local jobs="$IPPDIR/$1/jobs"
+  cat >"$IPPDIR/$1/keep-job" <<EOF
 #!/bin/sh
 set -e
 n=\${IPP_JOB_ID:-0}
-tmp="$IPPDIR/jobs/.\$n"
+case "\${CONTENT_TYPE:-}" in
+  application/pdf) name=document.pdf ;;
+  image/pwg-raster) name=document.pwg ;;
+  image/urf) name=document.urf ;;
+  application/postscript) name=document.ps ;;
+  *) name=document.bin ;;
+esac
+tmp="$jobs/.\$n"
 rm -rf "\$tmp"
 mkdir -p "\$tmp"
-cp "\$1" "\$tmp/document.pdf"
-env | grep '^IPP_' | sort >"\$tmp/attributes"
-mv "\$tmp" "$IPPDIR/jobs/\$n"
+cp "\$1" "\$tmp/\$name"
+# The format the document came in (sensed, for application/octet-stream).
+{ env | grep '^IPP_'; echo "IPP_DOCUMENT_FORMAT=\${CONTENT_TYPE:-}"; } | sort >"\$tmp/attributes"
+mv "\$tmp" "$jobs/\$n"
 EOF
-  chmod 0755 "$IPPDIR/keep-job"
+  chmod 0755 "$IPPDIR/$1/keep-job"
 }
 
 write_bus_config() {
@@ -123,13 +182,23 @@ stop_recorded() {
   rm -f "$1"
 }
 
+stop_simulator() {
+  stop_recorded "$IPPDIR/$1/ippeveprinter.pid" "-d $IPPDIR/$1/spool"
+}
+
+# The simulators take a second or so to end: they are stopped together.
 stop_printer() {
-  stop_recorded "$IPPDIR/ippeveprinter.pid" "-d $IPPDIR/spool"
+  local p stopping=()
+  for p in "${PRINTERS[@]}"; do
+    stop_simulator "$p" &
+    stopping+=($!)
+  done
+  wait "${stopping[@]}" || true
   stop_recorded "$IPPDIR/dbus-daemon.pid" "--config-file=$IPPDIR/dbus.conf"
 }
 
 printer_uri() {
-  echo "ipp://localhost:$(cat "$IPPDIR/port")/ipp/print"
+  echo "ipp://localhost:$(cat "$IPPDIR/$1/port")/ipp/print"
 }
 
 port_in_use() {
@@ -151,68 +220,136 @@ write_answer_test() {
 EOF
 }
 
-# Starts the bus and the simulator; the port is taken from DIR so that two
-# build folders do not meet, and the next one is tried while it is taken.
-start_printer() {
-  mkdir -p "$IPPDIR/spool" "$IPPDIR/jobs"
-  write_printer_attributes
-  write_keep_command
+start_bus() {
   write_bus_config
-  write_answer_test
   dbus-daemon --nofork --config-file="$IPPDIR/dbus.conf" </dev/null >"$DIR/log/dbus-daemon.out" 2>&1 &
   echo $! >"$IPPDIR/dbus-daemon.pid"
   for _ in $(seq 1 50); do
-    [ -S "$IPPDIR/dbus.sock" ] && break
+    [ -S "$IPPDIR/dbus.sock" ] && return 0
     sleep 0.1
   done
-  if [ ! -S "$IPPDIR/dbus.sock" ]; then
-    echo "$0: dbus-daemon did not come up; its output follows" >&2
-    cat "$DIR/log/dbus-daemon.out" >&2
-    return 1
-  fi
-
-  local base port pid
-  base=$((20000 + $(printf '%s' "$DIR" | cksum | cut -d' ' -f1) % 20000))
-  for port in $(seq "$base" $((base + 40))); do
-    port_in_use "$port" && continue
-    echo "$port" >"$IPPDIR/port"
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$IPPDIR/dbus.sock" \
-      ippeveprinter -r off -n localhost -p "$port" -a "$IPPDIR/printer.conf" -c "$IPPDIR/keep-job" \
-      -d "$IPPDIR/spool" "Lumo test printer" </dev/null >"$DIR/log/ippeveprinter.out" 2>&1 &
-    pid=$!
-    echo "$pid" >"$IPPDIR/ippeveprinter.pid"
-    for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      if ipptool -q -T 2 "$(printer_uri)" "$IPPDIR/answers.test" >/dev/null 2>&1; then
-        return 0
-      fi
-      sleep 0.1
-    done
-    stop_recorded "$IPPDIR/ippeveprinter.pid" "-d $IPPDIR/spool"
-  done
-  echo "$0: ippeveprinter did not come up; its output follows" >&2
-  cat "$DIR/log/ippeveprinter.out" >&2
+  echo "$0: dbus-daemon did not come up; its output follows" >&2
+  cat "$DIR/log/dbus-daemon.out" >&2
   return 1
 }
 
-# The driverless queue "sim", and the form queue "simform" when the filter
-# and its PPD are given.
-make_printer_queues() {
-  TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p sim -E -v "$(printer_uri)" -m everywhere >&2 || true
-  if [ -n "${LUMO_FILTER:-}" ] && [ -n "${LUMO_PPD:-}" ]; then
-    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simform -E -v "$(printer_uri)" -P "$LUMO_PPD" 2>&1 |
-      grep -v 'drivers are deprecated' >&2 || true
-  fi
-  local q
-  for q in sim ${LUMO_PPD:+${LUMO_FILTER:+simform}}; do
-    # cupsd writes the queue's PPD a moment after lpadmin returns.
-    for _ in $(seq 1 50); do
-      [ -s "$DIR/server/ppd/$q.ppd" ] && break
-      sleep 0.1
+# Starts one simulator on the first free port from $2 on (its port is then
+# in $IPPDIR/$1/port), without waiting for it to answer.
+launch_simulator() {
+  local port
+  for port in $(seq "$2" $(($2 + 40))); do
+    port_in_use "$port" && continue
+    echo "$port" >"$IPPDIR/$1/port"
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$IPPDIR/dbus.sock" \
+      ippeveprinter -r off -n localhost -p "$port" -a "$IPPDIR/$1/printer.conf" -c "$IPPDIR/$1/keep-job" \
+      -d "$IPPDIR/$1/spool" "Lumo test printer $1" </dev/null >"$DIR/log/ippeveprinter-$1.out" 2>&1 &
+    echo $! >"$IPPDIR/$1/ippeveprinter.pid"
+    return 0
+  done
+  return 1
+}
+
+# Waits for a launched simulator to answer; false when it died first (its
+# port taken meanwhile) or did not answer in ten seconds.
+simulator_answers() {
+  local pid
+  pid=$(cat "$IPPDIR/$1/ippeveprinter.pid")
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    ipptool -q -T 2 "$(printer_uri "$1")" "$IPPDIR/answers.test" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the bus and the simulators; their ports are taken from DIR so that
+# two build folders do not meet, each the next free one after the last. The
+# simulators start together; one that does not come up is started again on
+# a later port.
+start_printer() {
+  mkdir -p "$IPPDIR"
+  write_answer_test
+  start_bus || return 1
+  local base p next
+  base=$((20000 + $(printf '%s' "$DIR" | cksum | cut -d' ' -f1) % 20000))
+  next=$base
+  for p in "${PRINTERS[@]}"; do
+    mkdir -p "$IPPDIR/$p/spool" "$IPPDIR/$p/jobs"
+    write_printer_attributes "$p"
+    write_keep_command "$p"
+    launch_simulator "$p" "$next" || break
+    next=$(($(cat "$IPPDIR/$p/port") + 1))
+  done
+  for p in "${PRINTERS[@]}"; do
+    for _ in 1 2 3; do
+      [ -f "$IPPDIR/$p/ippeveprinter.pid" ] && simulator_answers "$p" && continue 2
+      stop_simulator "$p"
+      launch_simulator "$p" "$next" || break
+      next=$(($(cat "$IPPDIR/$p/port") + 1))
     done
-    [ -s "$DIR/server/ppd/$q.ppd" ] || {
-      echo "$0: the queue $q on the printer simulator was not made" >&2
-      return 1
+    echo "$0: the simulator $p did not come up; its output follows" >&2
+    cat "$DIR/log/ippeveprinter-$p.out" >&2
+    return 1
+  done
+}
+
+# The generic PostScript PPD of the queue "simps" with the printer's margins
+# in each *ImageableArea ("left bottom right top" in points from the sheet's
+# lower left corner), as an administrator sets them from the printer's manual.
+ppd_with_printer_margins() {
+  awk -v l="$MARGIN_LEFT" -v r="$MARGIN_RIGHT" -v t="$MARGIN_TOP" -v b="$MARGIN_BOTTOM" '
+    function pt(hmm) { return hmm * 72 / 2540 }
+    # The size keyword of "*Keyword Name/Text: ..." lines.
+    function size_of(line) { sub(/^\*[A-Za-z]+ /, "", line); sub(/[\/:].*/, "", line); return line }
+    NR == FNR {
+      if ($0 ~ /^\*PaperDimension /) { split($0, q, "\""); split(q[2], wh, " "); w[size_of($0)] = wh[1]; h[size_of($0)] = wh[2] }
+      next
     }
+    /^\*ImageableArea / {
+      s = size_of($0)
+      if (s in w) {
+        sub(/: .*/, "")
+        printf "%s: \"%.2f %.2f %.2f %.2f\"\n", $0, pt(l), pt(b), w[s] - pt(r), h[s] - pt(t)
+        next
+      }
+    }
+    { print }' "$1" "$1"
+}
+
+# Waits for cupsd to write the queue's PPD (a moment after lpadmin returns).
+queue_made() {
+  for _ in $(seq 1 50); do
+    [ -s "$DIR/server/ppd/$1.ppd" ] && return 0
+    sleep 0.1
+  done
+  echo "$0: the queue $1 on the printer simulator was not made" >&2
+  return 1
+}
+
+# The queues on the simulators: "sim", "simpwg" and "simurf" driverless
+# (lpadmin -m everywhere) on the PDF, PWG and URF printers, "simps" with the
+# generic PostScript PPD and the printer's margins on the PostScript printer,
+# and the form queue "simform" on the PDF printer when the filter and its PPD
+# are given. The driverless ones ask their printer and are made together.
+make_printer_queues() {
+  local q queues=(sim simpwg simurf simps) asking=()
+  for q in sim:pdf simpwg:pwg simurf:urf; do
+    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "${q%:*}" -E -v "$(printer_uri "${q#*:}")" -m everywhere >&2 &
+    asking+=($!)
+  done
+  TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simps -E -v "$(printer_uri ps)" -m drv:///sample.drv/generic.ppd 2>&1 |
+    grep -v 'drivers are deprecated' >&2 || true
+  if [ -n "${LUMO_FILTER:-}" ] && [ -n "${LUMO_PPD:-}" ]; then
+    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simform -E -v "$(printer_uri pdf)" -P "$LUMO_PPD" 2>&1 |
+      grep -v 'drivers are deprecated' >&2 || true
+    queues+=(simform)
+  fi
+  wait "${asking[@]}" || true
+  queue_made simps || return 1
+  ppd_with_printer_margins "$DIR/server/ppd/simps.ppd" >"$IPPDIR/simps.ppd"
+  TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simps -P "$IPPDIR/simps.ppd" 2>&1 |
+    grep -v 'drivers are deprecated' >&2 || true
+  for q in "${queues[@]}"; do
+    queue_made "$q" || return 1
   done
 }

@@ -186,11 +186,11 @@ TEST_F(FormQueueCupsTest, OffersThePrintersOwnSizesMarginsAndTrays)
     ASSERT_EQ(made.nStatus, 0) << made.strOutput;
     const std::string ppd = ReadFile(SERVER_DIR + "/server/ppd/bolle.ppd");
     EXPECT_NE(ppd.find("*cupsFilter2: \"text/plain application/pdf 0 lumotopdf\""), std::string::npos) << ppd;
-    // The simulator's sizes, and its margins (3.4 mm at the sides, 6.35 mm
-    // top and bottom) rather than the whole sheet.
+    // The simulator's sizes, and its margins (3.4 mm left, 5 mm right,
+    // 6.35 mm top, 12.7 mm bottom) rather than the whole sheet.
     for (const char* size : {"A4", "Letter", "Legal"})
         EXPECT_NE(ppd.find(std::string("*PageSize ") + size), std::string::npos) << size << "\n" << ppd;
-    EXPECT_NE(ppd.find("*ImageableArea A4: \"9.637795275591 18 585.637795275591 823.889763779528\""),
+    EXPECT_NE(ppd.find("*ImageableArea A4: \"9.637795275591 36 581.102362204724 823.889763779528\""),
               std::string::npos)
         << ppd;
     // Its trays, with the one given as the queue's default.

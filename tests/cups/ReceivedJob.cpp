@@ -3,13 +3,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace {
 
-std::string JobsFolder()
+std::string PrinterFolder(SIMULATOR printer)
 {
-    return std::string(LUMO_CUPSD_DIR) + "/ipp/jobs";
+    return std::string(LUMO_CUPSD_DIR) + "/ipp/" + SimulatorName(printer);
+}
+
+std::string JobsFolder(SIMULATOR printer)
+{
+    return PrinterFolder(printer) + "/jobs";
 }
 
 // The value of "name=" inside a collection's text ({a=1 b={c=2} d=x}), the
@@ -37,20 +43,33 @@ std::string IppName(const std::string& strVariable)
     return name;
 }
 
-std::optional<ReceivedJob> ReadJob(int nJob)
+// The name the printer keeps a document of this format under.
+std::string DocumentName(const std::string& strFormat)
 {
-    const std::string folder = JobsFolder() + "/" + std::to_string(nJob);
+    static const std::map<std::string, std::string> names = {{"application/pdf", "document.pdf"},
+                                                             {"image/pwg-raster", "document.pwg"},
+                                                             {"image/urf", "document.urf"},
+                                                             {"application/postscript", "document.ps"}};
+    const auto it = names.find(strFormat);
+    return it == names.end() ? "document.bin" : it->second;
+}
+
+std::optional<ReceivedJob> ReadJob(SIMULATOR printer, int nJob)
+{
+    const std::string folder = JobsFolder(printer) + "/" + std::to_string(nJob);
     std::ifstream in(folder + "/attributes");
     if (!in)
         return std::nullopt;
     ReceivedJob job;
     job.nJob = nJob;
-    job.strDocument = folder + "/document.pdf";
+    job.printer = printer;
     for (std::string line; std::getline(in, line);) {
         const std::size_t eq = line.find('=');
         if (line.rfind("IPP_", 0) == 0 && eq != std::string::npos)
             job.attributes[IppName(line.substr(0, eq))] = line.substr(eq + 1);
     }
+    job.strFormat = job.attributes["document-format"];
+    job.strDocument = folder + "/" + DocumentName(job.strFormat);
     return job;
 }
 
@@ -76,6 +95,17 @@ std::string SizeOfMediaName(const std::string& strMedia)
 
 } // namespace
 
+std::string SimulatorName(SIMULATOR printer)
+{
+    switch (printer) {
+    case SIMULATOR::Pdf: return "pdf";
+    case SIMULATOR::PwgRaster: return "pwg";
+    case SIMULATOR::AppleRaster: return "urf";
+    case SIMULATOR::PostScript: return "ps";
+    }
+    return {};
+}
+
 std::string ReceivedJob::Attribute(const std::string& strName) const
 {
     const auto it = attributes.find(strName);
@@ -93,6 +123,12 @@ std::string ReceivedJob::MediaSize() const
     const std::string x = Attribute("x-dimension");
     const std::string y = Attribute("y-dimension");
     return x.empty() || y.empty() ? std::string() : x + "x" + y;
+}
+
+std::string ReceivedJob::PaperSize() const
+{
+    const std::string asked = MediaSize();
+    return asked.empty() ? SizeOfMediaName(Attribute("media-default")) : asked;
 }
 
 std::string ReceivedJob::MediaSource() const
@@ -117,20 +153,20 @@ std::string ReceivedJob::Orientation() const
     return Attribute("orientation-requested");
 }
 
-std::string PrinterUri()
+std::string PrinterUri(SIMULATOR printer)
 {
-    std::ifstream in(std::string(LUMO_CUPSD_DIR) + "/ipp/port");
+    std::ifstream in(PrinterFolder(printer) + "/port");
     std::string port;
     if (!(in >> port))
         return {};
     return "ipp://localhost:" + port + "/ipp/print";
 }
 
-int LastReceivedJobNumber()
+int LastReceivedJobNumber(SIMULATOR printer)
 {
     int last = 0;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(JobsFolder(), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(JobsFolder(printer), ec)) {
         const std::string name = entry.path().filename().string();
         if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
             last = std::max(last, std::stoi(name));
@@ -138,12 +174,12 @@ int LastReceivedJobNumber()
     return last;
 }
 
-std::optional<ReceivedJob> WaitForReceivedJob(int nAfter, int nSeconds)
+std::optional<ReceivedJob> WaitForReceivedJob(int nAfter, int nSeconds, SIMULATOR printer)
 {
     for (int i = 0; i < nSeconds * 10; ++i) {
-        const int last = LastReceivedJobNumber();
+        const int last = LastReceivedJobNumber(printer);
         if (last > nAfter)
-            return ReadJob(last);
+            return ReadJob(printer, last);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return std::nullopt;

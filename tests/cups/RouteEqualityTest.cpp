@@ -1,24 +1,33 @@
-// One report, one set of words, one printer: the first character and the
-// form's corner land at the same point of the sheet whichever way the job
-// went, as the printer received it. The printer is the server's simulator
-// (3.4 mm side, 6.35 mm top and bottom margins); the routes are the program
-// to the driverless queue (/p, /pt), lp to a form queue made with lumo.ppd
-// and the printer's margins set in it, and lp to a driverless form queue
-// (the driverless queue's own PPD with Lumo as its text filter).
+// One report, one set of words, one printer: the form's corner and the first
+// character come out at the same point of the physical sheet whichever way
+// the job went. The printer is the server's PDF simulator, with four
+// different margins (3.4 mm left, 5 mm right, 6.35 mm top, 12.7 mm bottom);
+// the routes are the program to the driverless queue (/p, /pt), lp to a form
+// queue made with lumo.ppd and the printer's margins set in it, and lp to a
+// form queue made by lumo-formqueue. Positions are read on the sheet as it
+// comes out of the printer (PhysicalSheet), never from the PDF's own frame.
+//
+// Portrait, the report's top-left corner is the printable area's: (left,
+// top). Landscape is IPP's: the report's top runs along the sheet's left
+// edge (the sheet read turned a quarter clockwise), so its top-left corner
+// is at the sheet's bottom-left, (left, height - bottom), and the report
+// goes right and up from there.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CupsServerTest.h"
-#include "PdfReadBack.h"
+#include "PhysicalSheet.h"
 #include "ReceivedJob.h"
 
 namespace {
@@ -43,10 +52,17 @@ std::string RouteName(ROUTE route)
     return {};
 }
 
-// The printable area's corner as the simulator describes it, in points:
-// 3.4 mm from the left, 6.35 mm from the top.
-constexpr double LEFT = 340 * 72 / 2540.0;
-constexpr double TOP = 635 * 72 / 2540.0;
+// The simulator's margins, in millimetres.
+constexpr double LEFT = 3.4, RIGHT = 5.0, TOP = 6.35, BOTTOM = 12.7;
+
+// Read at 600 dpi; a place is right within 2 pixels.
+constexpr double DPI = 600;
+constexpr double TOLERANCE_MM = 2 * 25.4 / DPI;
+
+// The form: 100 x 50 mm at the grid's corner. The text: one character in the
+// first column, 15 lines (63.5 mm) down, off the form.
+constexpr double FORM_CX = 100, FORM_CY = 50;
+const char* const REPORT = "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nE\r\n";
 
 std::string ReadFile(const std::string& strPath)
 {
@@ -55,7 +71,8 @@ std::string ReadFile(const std::string& strPath)
 }
 
 // lumo.ppd with the simulator's margins set, as the README tells an
-// administrator to set them: each *ImageableArea is left bottom right top.
+// administrator to set them: each *ImageableArea is left bottom right top,
+// in points from the sheet's lower left corner.
 std::string PpdWithMargins()
 {
     std::istringstream in(ReadFile(LUMO_PPD));
@@ -63,13 +80,14 @@ std::string PpdWithMargins()
     const std::regex area(R"(^\*ImageableArea ([^/]+)/([^:]*): .*)");
     const std::map<std::string, std::pair<double, double>> sheets = {
         {"A4", {595.28, 841.89}}, {"Letter", {612, 792}}, {"Legal", {612, 1008}}, {"A3", {841.89, 1190.55}}};
+    const double pt = 72 / 25.4;
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (std::regex_match(line, m, area) && sheets.count(m[1])) {
             const auto [cx, cy] = sheets.at(m[1]);
             std::ostringstream s;
-            s << "*ImageableArea " << m[1] << "/" << m[2] << ": \"" << LEFT << " " << TOP << " " << cx - LEFT << " "
-              << cy - TOP << "\"";
+            s << "*ImageableArea " << m[1] << "/" << m[2] << ": \"" << LEFT * pt << " " << BOTTOM * pt << " "
+              << cx - RIGHT * pt << " " << cy - TOP * pt << "\"";
             line = s.str();
         }
         out += line + "\n";
@@ -93,60 +111,81 @@ std::string BlackBmp()
     return s;
 }
 
-struct Corner {
-    double x = NAN, y = NAN;
+// The form on a sheet: the box of the rows and of the columns that hold at
+// least 20 mm of dark pixels, which no character does.
+SheetBox FormBox(const PhysicalSheet& sheet)
+{
+    const int nLong = sheet.Pixels(20);
+    std::vector<int> rows(static_cast<std::size_t>(sheet.drawn.cy)), columns(static_cast<std::size_t>(sheet.drawn.cx));
+    for (int y = 0; y < sheet.drawn.cy; ++y)
+        for (int x = 0; x < sheet.drawn.cx; ++x)
+            if (sheet.grey[static_cast<std::size_t>(y) * sheet.drawn.cx + x] < 128)
+                ++rows[static_cast<std::size_t>(y)], ++columns[static_cast<std::size_t>(x)];
+    auto span = [nLong](const std::vector<int>& counts) {
+        int first = -1, last = -1;
+        for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+            if (counts[static_cast<std::size_t>(i)] >= nLong)
+                last = i, first = first < 0 ? i : first;
+        return std::pair{first, last};
+    };
+    const auto [top, bottom] = span(rows);
+    const auto [left, right] = span(columns);
+    if (top < 0 || left < 0)
+        return {};
+    return {sheet.drawn.x + left, sheet.drawn.y + top, right + 1 - left, bottom + 1 - top};
+}
+
+// What is dark on the sheet besides the form: the character.
+SheetBox TextBox(const PhysicalSheet& sheet, const SheetBox& form)
+{
+    PhysicalSheet rest = sheet;
+    // The form's anti-aliased edge goes with it.
+    for (int y = form.y - 3; y < form.Bottom() + 3; ++y)
+        for (int x = form.x - 3; x < form.Right() + 3; ++x)
+            if (x >= rest.drawn.x && y >= rest.drawn.y && x < rest.drawn.Right() && y < rest.drawn.Bottom())
+                rest.grey[static_cast<std::size_t>(y - rest.drawn.y) * rest.drawn.cx + (x - rest.drawn.x)] = 255;
+    return rest.DarkBox();
+}
+
+SheetRectMm InMm(const PhysicalSheet& sheet, const SheetBox& box)
+{
+    return {sheet.Mm(box.x), sheet.Mm(box.y), sheet.Mm(box.cx), sheet.Mm(box.cy)};
+}
+
+// A rectangle of the sheet in the report's own frame, and back: the same for
+// portrait; for landscape the sheet read turned a quarter clockwise, whose
+// left edge (x = 0) is the report's top and whose bottom edge the report's left.
+SheetRectMm ToReport(const SheetRectMm& rect, bool bLandscape, double cySheet)
+{
+    if (!bLandscape)
+        return rect;
+    return {cySheet - (rect.y + rect.cy), rect.x, rect.cy, rect.cx};
+}
+
+SheetRectMm ToSheet(const SheetRectMm& rect, bool bLandscape, double cySheet)
+{
+    if (!bLandscape)
+        return rect;
+    return {rect.y, cySheet - (rect.x + rect.cx), rect.cy, rect.cx};
+}
+
+std::string Text(const SheetRectMm& rect)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "x %.2f y %.2f, %.2f x %.2f mm", rect.x, rect.y, rect.cx, rect.cy);
+    return text;
+}
+
+// Where the form and the character are in the report's frame, in mm.
+struct Placement {
+    SheetRectMm form, text;
 };
 
-// Points of the displayed page to the landscape sheet's frame, when the
-// printer was sent the page turned to portrait.
-Corner Turned(double x, double yBottom, double height)
-{
-    return {height - yBottom, x};
-}
-
-// The first word's top left corner, in the frame of the sheet as the report
-// lays it (landscape for "L").
-Corner FirstCharacter(const std::string& strPdf, bool bLandscape)
-{
-    const std::vector<PdfPage> pages = PdfPages(strPdf, "-f 1 -l 1");
-    if (pages.empty() || pages[0].words.empty())
-        return {};
-    const PdfPage& page = pages[0];
-    const PdfWord& word = page.words[0];
-    // pdftotext gives the page's size unturned but its words turned: a word
-    // that runs upwards is on a page sent turned to portrait.
-    if (bLandscape && word.yMax - word.yMin > word.xMax - word.xMin)
-        return Turned(word.xMin, word.yMax, std::max(page.width, page.height));
-    return {word.xMin, word.yMin};
-}
-
-// The form's top left corner: the corner of what is dark on the first page,
-// drawn at 144 dpi (half a point to a pixel).
-Corner FormCorner(const std::string& strPdf, const std::string& strDir, bool bLandscape)
-{
-    const std::string base = strDir + "/render";
-    CommandOutput("pdftoppm -r 144 -gray -f 1 -l 1 -singlefile '" + strPdf + "' '" + base + "'");
-    const std::string pgm = ReadFile(base + ".pgm");
-    std::istringstream in(pgm);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    const size_t start = static_cast<size_t>(in.tellg());
-    if (magic != "P5" || w <= 0 || h <= 0 || pgm.size() < start + static_cast<size_t>(w) * h)
-        return {};
-    int minX = w, minY = h, maxY = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (static_cast<unsigned char>(pgm[start + static_cast<size_t>(y) * w + x]) < 128) {
-                minX = std::min(minX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
-            }
-    if (maxY < 0)
-        return {};
-    if (bLandscape && h > w)
-        return Turned(minX / 2.0, (maxY + 1) / 2.0, h / 2.0);
-    return {minX / 2.0, minY / 2.0};
-}
+// The offset of the character from the form's corner in Lumo PDF's own
+// rendering of the report (no margins, no printer): the same in every route.
+struct Reference {
+    double dx = NAN, dy = NAN;
+};
 
 class RouteEqualityTest : public CupsServerTest, public ::testing::WithParamInterface<RouteCase> {
 protected:
@@ -163,6 +202,7 @@ protected:
         const std::string form = BlackBmp();
         dir.Write("nero.bmp", form);
         std::ofstream(std::string(LUMO_CUPSD_DIR) + "/forms/nero.bmp", std::ios::binary) << form;
+        dir.Write("bolla.txt", REPORT);
     }
 
     void TearDown() override
@@ -172,16 +212,43 @@ protected:
         CupsServerTest::TearDown();
     }
 
+    static std::vector<std::string> Words(const RouteCase& c)
+    {
+        return {"1", c.pszOrientation, "couriernew", "n", "n", "10", "nero.bmp", "0", "0", "1000", "500"};
+    }
+
+    // Lumo PDF's rendering of the report, read where the form and the
+    // character are.
+    Reference ReferenceFor(const RouteCase& c)
+    {
+        std::vector<std::string> argv = {LUMO_PROGRAM, "/p", "bolla.txt"};
+        const std::vector<std::string> words = Words(c);
+        argv.insert(argv.end(), words.begin(), words.end());
+        const ProgramResult r = RunProgram(argv, dir.Path(), {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(r.nStatus, 0) << r.strError;
+        EXPECT_NE(r.strError.find("Lumo PDF: "), std::string::npos) << r.strError;
+        const SheetReading page = ReadPdfPage(dir.Path() + "/bolla.txt.pdf", 1, DPI, SheetRectMm{0, 0, 120, 90});
+        if (!page.sheet) {
+            ADD_FAILURE() << page.strError;
+            return {};
+        }
+        const SheetBox form = FormBox(*page.sheet), text = TextBox(*page.sheet, form);
+        EXPECT_NEAR(page.sheet->Mm(form.x), 0, TOLERANCE_MM) << "Lumo PDF has no margins";
+        EXPECT_NEAR(page.sheet->Mm(form.y), 0, TOLERANCE_MM) << "Lumo PDF has no margins";
+        if (form.Empty() || text.Empty()) {
+            ADD_FAILURE() << "no form or no character in Lumo PDF's rendering";
+            return {};
+        }
+        return {page.sheet->Mm(text.x - form.x), page.sheet->Mm(text.y - form.y)};
+    }
+
     // Prints the report by the route and returns the job the printer received.
     std::optional<ReceivedJob> Print(const RouteCase& c)
     {
-        // A form of 100 x 50 mm at the grid's corner, the text over it.
-        const std::vector<std::string> words = {"1", c.pszOrientation, "couriernew", "n", "n", "10",
-                                                "nero.bmp", "0", "0", "1000", "500"};
+        const std::vector<std::string> words = Words(c);
         std::string joined;
         for (const std::string& w : words)
             joined += (joined.empty() ? "" : " ") + w;
-        const std::string report = dir.Write("bolla.txt", "ABC DEF\r\nGHI\r\n");
         const int before = LastReceivedJobNumber();
         if (c.route == ROUTE::ProgramDefault || c.route == ROUTE::ProgramPrintTo) {
             EXPECT_EQ(RunTool({"lpoptions", "-d", "sim", "-o", std::string("media=") + c.pszMedia}).nStatus, 0);
@@ -196,31 +263,52 @@ protected:
         } else {
             const std::string queue = c.route == ROUTE::FormQueue ? "formset" : "simfq";
             const ToolResult r = RunTool({"lp", "-d", queue, "-o", "lumo-options=\"" + joined + "\"", "-o",
-                                          std::string("media=") + c.pszMedia, report});
+                                          std::string("media=") + c.pszMedia, dir.Path() + "/bolla.txt"});
             EXPECT_EQ(r.nStatus, 0) << r.strOutput;
         }
         return WaitForReceivedJob(before);
     }
 };
 
-TEST_P(RouteEqualityTest, TextAndFormLandAtThePrintableCorner)
+TEST_P(RouteEqualityTest, FormAndTextLandAtThePrintableCornerOfTheSheet)
 {
     const RouteCase& c = GetParam();
     const bool bLandscape = std::string(c.pszOrientation) == "L";
+    const Reference reference = ReferenceFor(c);
     const auto job = Print(c);
     ASSERT_TRUE(job) << "the printer received nothing";
     EXPECT_EQ(job->MediaSize(), c.pszSize);
+    const SheetReading reading = ReadPhysicalSheet(*job, 1, DPI);
+    ASSERT_TRUE(reading.sheet) << reading.strError;
+    const PhysicalSheet& sheet = *reading.sheet;
+    const SheetBox formBox = FormBox(sheet);
+    ASSERT_FALSE(formBox.Empty()) << "no form on the sheet: " << job->strDocument;
+    const SheetBox textBox = TextBox(sheet, formBox);
+    ASSERT_FALSE(textBox.Empty()) << "no character on the sheet: " << job->strDocument;
 
-    // Landscape turns the sheet a quarter to the left: its top edge is on
-    // the left, so the printable corner is the top margin across and the
-    // right margin down.
-    const Corner corner = bLandscape ? Corner{TOP, LEFT} : Corner{LEFT, TOP};
-    const Corner text = FirstCharacter(job->strDocument, bLandscape);
-    EXPECT_NEAR(text.x, corner.x, 0.5) << job->strDocument;
-    EXPECT_NEAR(text.y, corner.y, 0.5) << job->strDocument;
-    const Corner form = FormCorner(job->strDocument, dir.Path(), bLandscape);
-    EXPECT_NEAR(form.x, corner.x, 0.5) << job->strDocument;
-    EXPECT_NEAR(form.y, corner.y, 0.5) << job->strDocument;
+    // In the report's frame: its printable corner, the form from there, the
+    // character at Lumo PDF's offset from the form.
+    const SheetRectMm corner = bLandscape ? SheetRectMm{BOTTOM, LEFT, 0, 0} : SheetRectMm{LEFT, TOP, 0, 0};
+    const SheetRectMm form = ToReport(InMm(sheet, formBox), bLandscape, sheet.cyMm);
+    const SheetRectMm text = ToReport(InMm(sheet, textBox), bLandscape, sheet.cyMm);
+    const SheetRectMm formExpected = {corner.x, corner.y, FORM_CX, FORM_CY};
+    const std::string where = std::string("on the ") + (bLandscape ? "landscape " : "") + "sheet of " +
+                              Text({0, 0, sheet.cxMm, sheet.cyMm}) + " (" + job->strDocument + "): form at " +
+                              Text(InMm(sheet, formBox)) + ", expected " +
+                              Text(ToSheet(formExpected, bLandscape, sheet.cyMm)) + "; character at " +
+                              Text(InMm(sheet, textBox));
+    EXPECT_NEAR(form.x, formExpected.x, TOLERANCE_MM) << where;
+    EXPECT_NEAR(form.y, formExpected.y, TOLERANCE_MM) << where;
+    EXPECT_NEAR(form.cx, FORM_CX, TOLERANCE_MM) << where;
+    EXPECT_NEAR(form.cy, FORM_CY, TOLERANCE_MM) << where;
+
+    // The character where the report puts it: from the form, and from the corner.
+    const std::string offset = where + "; from the form's corner in the report " + Text({text.x - form.x, text.y - form.y, 0, 0}) +
+                               ", in Lumo PDF " + Text({reference.dx, reference.dy, 0, 0});
+    EXPECT_NEAR(text.x - form.x, reference.dx, TOLERANCE_MM) << offset;
+    EXPECT_NEAR(text.y - form.y, reference.dy, TOLERANCE_MM) << offset;
+    EXPECT_NEAR(text.x, corner.x + reference.dx, TOLERANCE_MM) << offset;
+    EXPECT_NEAR(text.y, corner.y + reference.dy, TOLERANCE_MM) << offset;
 }
 
 void PrintTo(const RouteCase& c, std::ostream* os)
