@@ -61,6 +61,20 @@ long PositiveNumber(const char* psz)
     return *pEnd == '\0' && n > 0 ? n : 0;
 }
 
+// Whether the filter counts the job's sheets for the server ("PAGE:"), so
+// that they are counted once. Where the queue sends its PDF on through
+// CUPS's filters, the one that ends the road counts them (pdftopdf before a
+// PDF or PWG raster printer, rastertopwg for Apple raster, a raster driver
+// for its own printer), but none does on the road to PostScript: pstops
+// counts only for a PPD without filter lines.
+BOOL CountsItsPages(const CPpdSheets& queue, const char* pszFinalType)
+{
+    if (!queue.PassesLumoOn())
+        return TRUE;
+    const std::string final = pszFinalType ? pszFinalType : "";
+    return final == "application/vnd.cups-postscript" || final == "application/postscript";
+}
+
 BOOL IsFalse(const char* psz)
 {
     return std::strcmp(psz, "false") == 0 || std::strcmp(psz, "no") == 0 || std::strcmp(psz, "off") == 0;
@@ -169,9 +183,7 @@ int FilterJobMain(int argc, char** argv)
     if (!AfxReadQueuePpd(job.sheets, strError))
         AfxWriteServerLine("WARNING", "Lumo: PPD della coda illeggibile, margini della stampante non noti: " + strError);
     job.bCopiesAfter = options.bCopiesAfter;
-    // Where the queue sends the PDF on through CUPS's filters, the last of
-    // them counts the sheets for the server: two counts would double them.
-    job.bCountPages = !job.sheets.PassesLumoOn();
+    job.bCountPages = CountsItsPages(job.sheets, std::getenv("FINAL_CONTENT_TYPE"));
     const PAPERSIZE* pPaper = options.pPaper ? options.pPaper : AfxPaperFromName(job.sheets.DefaultSize());
     if (pPaper) {
         job.dm.dmFields = DM_PAPERSIZE;
