@@ -47,7 +47,7 @@ protected:
         return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(),
                           {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
                            "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
-                           "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd});
+                           "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd, "FINAL_CONTENT_TYPE=" + finalType});
     }
 
     std::string Output() const
@@ -76,6 +76,7 @@ protected:
     std::string text = dir.Write("report.txt", REPORT);
     std::string serverRoot = dir.Path() + "/server"; // the print server's folder, with no cupsd.conf unless a test writes one
     std::string ppd; // the queue's PPD, as the server names it; none when empty
+    std::string finalType; // the format the queue's road ends in, as the server names it
 };
 
 TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOutput)
@@ -127,7 +128,8 @@ TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOut
 // filters or the printer, so the PDF holds one; the copies word's inside the
 // PDF, collated. The sheets are counted once too: by the filter's PAGE:
 // lines only where the queue takes its PDF as the printer's (an older form
-// queue's PPD, or none), else by the CUPS filter that follows it.
+// queue's PPD, or none, and on the road to PostScript, where no filter after
+// it counts them), else by the CUPS filter that follows it.
 TEST_F(FilterProgramTest, CopiesAreMadeOnceAndCountedOnce)
 {
     const std::string passesOn = dir.Write("passes-on.ppd", "*PPD-Adobe: \"4.3\"\n"
@@ -141,6 +143,7 @@ TEST_F(FilterProgramTest, CopiesAreMadeOnceAndCountedOnce)
         std::string strPpd;
         const char* pszPages;      // in the PDF
         const char* pszPageLines;  // on standard error
+        const char* pszFinalType = "application/pdf";
     } cases[] = {
         {"3", "1", "", "2", "PAGE: 1 3\nPAGE: 2 3\n"},
         {"3", "5", "", "2", "PAGE: 1 3\nPAGE: 2 3\n"}, // the job's copies replace the word
@@ -149,10 +152,15 @@ TEST_F(FilterProgramTest, CopiesAreMadeOnceAndCountedOnce)
         {"3", "1", lumoLast, "2", "PAGE: 1 3\nPAGE: 2 3\n"},
         {"3", "1", passesOn, "2", ""},
         {"1", "3", passesOn, "6", ""},
+        {"3", "1", passesOn, "2", "", "image/pwg-raster"},
+        {"3", "1", passesOn, "2", "PAGE: 1 3\nPAGE: 2 3\n", "application/vnd.cups-postscript"},
+        {"1", "3", passesOn, "6", "PAGE: 1 3\nPAGE: 2 3\n", "application/vnd.cups-postscript"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("-n ") + c.pszJobCopies + ", word " + c.pszWord + ", PPD " + c.strPpd);
+        SCOPED_TRACE(std::string("-n ") + c.pszJobCopies + ", word " + c.pszWord + ", PPD " + c.strPpd + ", to " +
+                     c.pszFinalType);
         ppd = c.strPpd;
+        finalType = c.pszFinalType;
         const ProgramResult result = Filter(
             {"8", "anna", "copie", c.pszJobCopies, "lumo-options=\"" + std::string(c.pszWord) + " L\"", "report.txt"},
             "> out.pdf");
