@@ -28,7 +28,7 @@ mkdir -p "$HOME" "$CUPS_SERVERROOT"
 echo "== the writer alone: blank pages x copies"
 declare -A peak
 row() { printf '%9s | %8s | %12s | %9s | %12s | %8s | %s\n' "$@"; }
-row pages copies "in the PDF" "time ms" bytes "peak KiB" result
+row pages copies "pages ended" "time ms" bytes "peak KiB" result
 for run in 1x1 100x1 10000x1 100000x1 1000000x1 100x9999 1000x1000 1x1000000 1000001x1 20000x9999; do
   pages=${run%x*}
   copies=${run#*x}
@@ -38,7 +38,7 @@ for run in 1x1 100x1 10000x1 100000x1 1000000x1 100x9999 1000x1000 1x1000000 100
   result=written
   [[ $line == *FAILED ]] && result="refused at page $((ended + 1))"
   peak[$run]=$kb
-  row "$pages" "$copies" "$((ended * copies))" "$ms" "$bytes" "$kb" "$result"
+  row "$pages" "$copies" "$ended" "$ms" "$bytes" "$kb" "$result"
 done
 awk -v a="${peak[1000000x1]}" -v b="${peak[1x1]}" \
   'BEGIN { printf "held per page of the first copy: %.1f bytes (1,000,000 pages against 1)\n", (a - b) * 1024 / 999999 }'
@@ -46,7 +46,8 @@ awk -v a="${peak[100x9999]}" -v b="${peak[100x1]}" \
   'BEGIN { printf "held per page of a further copy: %.2f bytes (100 pages x 9999 copies against 1 copy)\n", (a - b) * 1024 / (100 * 9998) }'
 
 echo "== the filter lumotopdf"
-printf '\f%.0s' $(seq 100) > "$work/ff100.txt"
+# Two form feeds in a row are one blank page: 200 of them are 100 pages.
+printf '\f%.0s' $(seq 200) > "$work/ff200.txt"
 printf '\f%.0s' $(seq 20000) > "$work/ff20000.txt"
 # "wall-seconds peak-KiB exit-status output-bytes" of one run.
 measure() {
@@ -56,13 +57,13 @@ measure() {
 }
 frow() { printf '%-36s | %6s | %8s | %4s | %12s | %s\n' "$@"; }
 frow job "wall s" "peak KiB" exit "output bytes" "last line"
-read -r s kb rc bytes < <(measure "$FILTER" 1 bench bench 9999 '' "$work/ff100.txt")
-frow "100 form feeds x 9999 copies" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
+read -r s kb rc bytes < <(measure "$FILTER" 1 bench bench 9999 '' "$work/ff200.txt")
+frow "100 blank pages x 9999 copies" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
 read -r s kb rc bytes < <(measure "$FILTER" 1 bench bench 9999 '' "$work/ff20000.txt")
-frow "20,000 form feeds x 9999 copies" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
+frow "20,000 form feeds (10,000 pages) x 9999" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
 
 # Cancelled once 5 MB of its copies are out: the time from SIGTERM to its end.
-"$FILTER" 1 bench bench 9999 '' "$work/ff100.txt" > "$work/out.pdf" 2> "$work/err" &
+"$FILTER" 1 bench bench 9999 '' "$work/ff200.txt" > "$work/out.pdf" 2> "$work/err" &
 pid=$!
 while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s "$work/out.pdf")" -lt 5000000 ]; do sleep 0.005; done
 start=$(date +%s.%N)
