@@ -1169,17 +1169,19 @@ TEST_F(PdfWriterTest, ACancelledEndStopsWithinAFewThousandObjects)
                     ++nAsked;
                     return false;
                 }).bEnded);
-    // Each long loop asks once per 4096 objects, or more often.
-    EXPECT_GE(nAsked, 3 * (kPages * kCopies / 4096));
-    // Where the copies, the page tree and the table begin.
-    const size_t nCopies = whole.data.find("\n" + std::to_string(kPages * 2 + 5) + " 0 obj\n");
-    const size_t nTree = whole.data.find("2 0 obj\n<</Type/Pages/Kids[");
-    const size_t nTable = whole.data.find("\nxref\n");
-    ASSERT_NE(nCopies, std::string::npos);
-    ASSERT_LT(nCopies, nTree);
-    ASSERT_LT(nTree, nTable);
-    ASSERT_GT(whole.data.size() - nTable, 2u << 20); // longer than a flush of the writer's and a few thousand objects
-    for (const size_t nAt : {nCopies, nTree, nTable}) {
+    // The copies, the page tree and the table each ask at least once per
+    // ten thousand objects.
+    EXPECT_GE(nAsked, 3 * (kPages * kCopies / 10000));
+    // Where the copies (numbered after the four objects of every document
+    // and the first copy's two a page), the page tree and the table begin.
+    const size_t nCopiesAt = whole.data.find("\n" + std::to_string(4 + 2 * kPages + 1) + " 0 obj\n");
+    const size_t nTreeAt = whole.data.find("2 0 obj\n<</Type/Pages/Kids[");
+    const size_t nTableAt = whole.data.find("\nxref\n");
+    ASSERT_NE(nCopiesAt, std::string::npos);
+    ASSERT_LT(nCopiesAt, nTreeAt);
+    ASSERT_LT(nTreeAt, nTableAt);
+    ASSERT_GT(whole.data.size() - nTableAt, 2u << 20); // longer than a flush of the writer's and a few thousand objects
+    for (const size_t nAt : {nCopiesAt, nTreeAt, nTableAt}) {
         SCOPED_TRACE(nAt);
         StringSink sink;
         SetLastError(ERROR_SUCCESS);
