@@ -2,15 +2,22 @@
 // ids are looked up once, the bytes go nowhere but a counter.
 //   lumo_pdfwriter_bench [benchmark options]
 //   lumo_pdfwriter_bench --report=REPORT [--out=FILE.pdf]
+//   lumo_pdfwriter_bench --blank=PAGES [--copies=COPIES] [--out=FILE.pdf]
 // The second form writes a line-printer report (CR LF lines, CR for
 // overstrike, form feeds) the way the printer draws it, one run per line,
-// and prints pages, time and bytes.
+// and prints pages, time and bytes. The third writes a report of form feeds
+// (blank pages) with its copies made in the PDF, and prints time, bytes and
+// the peak memory of the process; the writer's bounds on pages and copies
+// show there (bench/bounds.sh runs it up to them).
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -248,24 +255,54 @@ ReportResult WriteReport(std::istream& in, FILE* pFile)
     return result;
 }
 
+// nPages blank pages with nCopies, as a report of form feeds prints; a page
+// the writer refuses ends the report there, as it ends a job.
+int WriteBlank(long nPages, long nCopies, FILE* pFile)
+{
+    CountingSink sink(pFile);
+    CPdfWriter writer(sink);
+    const auto start = std::chrono::steady_clock::now();
+    writer.SetCopies(static_cast<int>(nCopies));
+    writer.Begin({"bench"});
+    long nWritten = 0;
+    while (nWritten < nPages && writer.BeginPage(595.276, 841.89) && writer.EndPage())
+        ++nWritten;
+    const BOOL bOk = writer.End();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld pages x %ld copies: %ld pages ended, %.1f ms, %zu bytes, peak %ld KiB%s\n", nPages, nCopies,
+                nWritten, ms, sink.nBytes_, usage.ru_maxrss, bOk ? "" : " FAILED");
+    return bOk ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string report, out;
+    long nBlank = 0, nCopies = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--report=", 9) == 0)
             report = argv[i] + 9;
         else if (std::strncmp(argv[i], "--out=", 6) == 0)
             out = argv[i] + 6;
+        else if (std::strncmp(argv[i], "--blank=", 8) == 0)
+            nBlank = std::strtol(argv[i] + 8, nullptr, 10);
+        else if (std::strncmp(argv[i], "--copies=", 9) == 0)
+            nCopies = std::strtol(argv[i] + 9, nullptr, 10);
     }
+    using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+    auto open = [&out] { return File(out.empty() ? nullptr : std::fopen(out.c_str(), "wb"), std::fclose); };
+    if (nBlank > 0)
+        return WriteBlank(nBlank, nCopies, open().get());
     if (!report.empty()) {
         std::ifstream in(report, std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", report.c_str());
             return 2;
         }
-        std::unique_ptr<FILE, int (*)(FILE*)> file(out.empty() ? nullptr : std::fopen(out.c_str(), "wb"), std::fclose);
+        const File file = open();
         const ReportResult r = WriteReport(in, file.get());
         const double nPages = r.nPages ? r.nPages : 1;
         std::printf("%s: %d pages, %.1f ms wall (%.3f ms/page), %.1f ms processor (%.3f ms/page), %zu bytes (%.0f bytes/page)%s\n",

@@ -179,7 +179,10 @@ void CView::OnFilePrint()
         }
     }
     if (!bError && dcPrint.EndDoc() <= 0) {
-        bError = bPrinterError = TRUE;
+        bError = TRUE;
+        // A quit request that stopped the job's end abandoned it, as one
+        // between pages does: nothing to tell.
+        bPrinterError = !AfxQuitPending();
         strPrinterError = LastErrorText();
     }
     // A batch job is told as lp tells it: where it went.

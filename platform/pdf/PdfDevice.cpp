@@ -20,6 +20,7 @@
 #include "PdfWriter.h"
 #include "../spool/Spooler.h"
 #include "../system/SystemError.h"
+#include "../system/TermSignals.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ public:
             return -1;
         m_pWriter = std::make_unique<CPdfWriter>(*m_pSink);
         m_pWriter->SetCopies(m_pSink->DocumentCopies());
+        // A job cancelled while the writer ends it stops there.
+        m_pWriter->SetCancelCheck([] { return AfxCaughtTermSignal() != 0; });
         m_nPagesWritten = 0;
         PDFINFO info;
         info.strTitle = job.strTitle;

@@ -20,6 +20,21 @@ constexpr int kPages = 2;
 constexpr int kResources = 3;
 constexpr int kInfo = 4;
 
+// The most indirect objects a PDF reader need take (PDF 1.7's own limit).
+// A report's pages need two objects each in the first copy and one in each
+// further copy: at most twice PDF_MAX_PAGES, well within it; so every object
+// number is an int.
+constexpr int kMaxObjects = 8388607;
+static_assert(kInfo + 2LL * PDF_MAX_PAGES < kMaxObjects && kMaxObjects < INT_MAX);
+
+// The cross-reference table gives each object's offset in ten digits.
+constexpr std::uint64_t kMaxOffset = 9999999999ull;
+static_assert(kMaxOffset <= CPdfObjectOffsets::MAX_OFFSET);
+const char* const kTooLarge = "the file passes the 10 GB that its cross-reference table can address";
+
+// The long loops at the end ask the cancel check once per this many objects.
+constexpr std::uint64_t kCancelEvery = 4096;
+
 // Page content is most of a long job and compressing it most of the
 // writer's time. On a report, level 3 is about a seventh slower than level 1
 // and a sixth smaller; level 6 is nearly three times slower for another
@@ -60,6 +75,18 @@ char* Copy(char* p, std::string_view s)
 {
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
+}
+
+// "N 0 obj" and its line end.
+char* FormatObjectHeader(char* p, int nObject)
+{
+    return Copy(PdfFormatInt(p, nObject), " 0 obj\n");
+}
+
+// "101 pages", "1 copy".
+std::string Counted(long long n, const char* pszOne, const char* pszMany)
+{
+    return std::to_string(n) + " " + (n == 1 ? pszOne : pszMany);
 }
 
 char* FormatColor(char* p, COLORREF color, std::string_view op)
@@ -170,17 +197,46 @@ void CPdfWriter::Fail(const std::string& strReason)
 
 int CPdfWriter::NewObject()
 {
-    m_offsets.push_back(0);
-    return static_cast<int>(m_offsets.size() - 1);
+    if (m_offsets.Count() >= kMaxObjects) {
+        Fail("it would hold more than " + std::to_string(kMaxObjects) + " objects");
+        return 0;
+    }
+    return m_offsets.Add();
 }
 
 void CPdfWriter::BeginObject(int nObject)
 {
     if (m_out.Size() >= kFlushSize)
         Flush();
-    m_offsets[static_cast<size_t>(nObject)] = m_nWritten + m_out.Size();
-    m_out.AppendInt(nObject);
-    m_out.Append(" 0 obj\n");
+    if (m_bFailed)
+        return;
+    const std::uint64_t at = m_nWritten + m_out.Size();
+    // Past this no object could be found again: stop before writing it.
+    if (at > kMaxOffset) {
+        Fail(kTooLarge);
+        return;
+    }
+    m_offsets.Set(nObject, at);
+    m_out.Commit(FormatObjectHeader(m_out.Reserve(PDF_MAX_NUMBER + 8), nObject));
+}
+
+BOOL CPdfWriter::CheckPageCount(long long nPages, long long nCopies)
+{
+    if (nPages * nCopies <= PDF_MAX_PAGES)
+        return TRUE;
+    Fail("it would hold more than " + std::to_string(PDF_MAX_PAGES) + " pages (" + Counted(nPages, "page", "pages") +
+         " x " + Counted(nCopies, "copy", "copies") + ")");
+    return FALSE;
+}
+
+BOOL CPdfWriter::KeepGoing(std::uint64_t nDone)
+{
+    if (m_bFailed)
+        return FALSE;
+    if (nDone % kCancelEvery != 0 || !m_cancelled || !m_cancelled())
+        return TRUE;
+    Fail("the job was abandoned");
+    return FALSE;
 }
 
 void CPdfWriter::Flush()
@@ -279,7 +335,8 @@ BOOL CPdfWriter::Begin(const PDFINFO& info)
         return FALSE;
     }
     m_pPages = std::make_unique<CPdfPageCompressor>(kPageLevel, m_nThreads > 1);
-    m_offsets.assign(kInfo + 1, 0);
+    while (m_offsets.Count() <= kInfo)
+        m_offsets.Add();
 
     // A comment of high bytes marks the file as binary for transfer programs.
     m_out.Append("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
@@ -504,16 +561,23 @@ BOOL CPdfWriter::EndPage()
 {
     if (!m_bInPage || m_bFailed)
         return FALSE;
+    // A page past the limit is never written, nor the one before it.
+    if (!CheckPageCount(m_nPages + 1LL, m_nCopies))
+        return FALSE;
     m_bInPage = FALSE;
     WritePendingPage();
+    NewObject(); // the contents, right before the page
+    const int nPage = NewObject();
     if (m_bFailed)
         return FALSE;
-    const int nContent = NewObject();
-    m_nPendingPage = NewObject();
-    m_pending = {nContent, m_cxPage, m_cyPage};
+    m_nPendingPage = nPage;
+    ++m_nPages;
+    PageRun* pRun = m_runs.empty() ? nullptr : &m_runs.back();
+    if (pRun && pRun->cx == m_cxPage && pRun->cy == m_cyPage && pRun->nFirstPage + 2LL * pRun->nPages == nPage)
+        ++pRun->nPages;
+    else
+        m_runs.push_back({nPage, 1, m_cxPage, m_cyPage});
     m_pPages->Submit(m_content);
-    if (m_nCopies > 1)
-        m_copied.push_back(m_pending);
     Flush();
     return !m_bFailed;
 }
@@ -529,34 +593,50 @@ void CPdfWriter::WritePendingPage()
         Fail(m_pPages->Failure());
         return;
     }
-    BeginObject(m_pending.nContent);
+    BeginObject(nPage - 1);
     m_out.Append("<</Filter/FlateDecode/Length ");
     m_out.AppendInt(static_cast<long long>(pCompressed->Size()));
     m_out.Append(">>\nstream\n");
     m_out.Append(pCompressed->Data(), pCompressed->Size());
     m_out.Append("\nendstream\nendobj\n");
-    WritePage(nPage, m_pending);
-}
-
-void CPdfWriter::WritePage(int nPage, const PageBody& body)
-{
+    // The page is the last of the last run.
     BeginObject(nPage);
-    char* p = m_out.Reserve(2 * PDF_MAX_NUMBER + 128);
-    p = Copy(p, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ");
-    p = PdfFormatFixed(p, body.cx, kCoordDecimals);
-    *p++ = ' ';
-    p = PdfFormatFixed(p, body.cy, kCoordDecimals);
-    p = Copy(p, "]/Resources 3 0 R/Contents ");
-    p = PdfFormatInt(p, body.nContent);
-    p = Copy(p, " 0 R>>\nendobj\n");
-    m_out.Commit(p);
-    m_pages.push_back(nPage);
+    m_out.Commit(FormatPage(m_out.Reserve(PAGE_ROOM), nPage - 1, m_runs.back()));
 }
 
-void CPdfWriter::SetCopies(int nCopies)
+char* CPdfWriter::FormatPage(char* p, int nContent, const PageRun& run)
 {
-    if (m_pages.empty() && !m_nPendingPage && !m_bInPage)
-        m_nCopies = nCopies < 1 ? 1 : nCopies;
+    p = Copy(p, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ");
+    p = PdfFormatFixed(p, run.cx, kCoordDecimals);
+    *p++ = ' ';
+    p = PdfFormatFixed(p, run.cy, kCoordDecimals);
+    p = Copy(p, "]/Resources 3 0 R/Contents ");
+    p = PdfFormatInt(p, nContent);
+    return Copy(p, " 0 R>>\nendobj\n");
+}
+
+void CPdfWriter::ForEachCopyPage(int nFirstObject, const std::function<void(int, int, const PageRun&)>& fn)
+{
+    int nPage = nFirstObject;
+    for (int nCopy = 1; nCopy < m_nCopies; ++nCopy)
+        for (const PageRun& run : m_runs)
+            for (int i = 0; i < run.nPages; ++i, ++nPage) {
+                if (!KeepGoing(static_cast<std::uint64_t>(nPage - nFirstObject)))
+                    return;
+                fn(nPage, run.nFirstPage + 2 * i - 1, run);
+            }
+}
+
+BOOL CPdfWriter::SetCopies(int nCopies)
+{
+    if (m_bFailed)
+        return FALSE;
+    if (m_nPages > 0 || m_bInPage)
+        return TRUE;
+    if (!CheckPageCount(1, nCopies))
+        return FALSE;
+    m_nCopies = nCopies < 1 ? 1 : nCopies;
+    return TRUE;
 }
 
 void CPdfWriter::WriteFonts(std::string& resources)
@@ -654,52 +734,78 @@ BOOL CPdfWriter::End()
     m_out.Append("\nendobj\n");
 
     // The further copies, collated: page objects of their own on the
-    // contents written once.
-    for (int nCopy = 1; nCopy < m_nCopies && !m_bFailed; ++nCopy) {
-        for (const PageBody& body : m_copied) {
-            WritePage(NewObject(), body);
-            if (m_out.Size() >= kFlushSize)
-                Flush();
-        }
+    // contents written once, numbered after every object of the first copy
+    // and written in one piece, so that where each starts follows from the
+    // first one.
+    const int nFirstCopyObject = m_offsets.Count();
+    const long long nObjects = nFirstCopyObject + (m_nCopies - 1LL) * m_nPages;
+    if (nObjects > kMaxObjects) {
+        Fail("it would hold more than " + std::to_string(kMaxObjects) + " objects");
+        return FALSE;
     }
+    const std::uint64_t nCopiesAt = m_nWritten + m_out.Size();
+    ForEachCopyPage(nFirstCopyObject, [this](int nPage, int nContent, const PageRun& run) {
+        if (m_out.Size() >= kFlushSize)
+            Flush();
+        char* p = m_out.Reserve(PDF_MAX_NUMBER + 8 + PAGE_ROOM);
+        m_out.Commit(FormatPage(FormatObjectHeader(p, nPage), nContent, run));
+    });
     if (m_bFailed)
         return FALSE;
 
     BeginObject(kPages);
     m_out.Append("<</Type/Pages/Kids[");
-    for (int nPage : m_pages) {
+    std::uint64_t nKid = 0;
+    auto kid = [this](int nPage) {
         if (m_out.Size() >= kFlushSize)
             Flush();
         m_out.AppendInt(nPage);
         m_out.Append(" 0 R ");
-    }
+    };
+    for (const PageRun& run : m_runs)
+        for (int i = 0; i < run.nPages && KeepGoing(nKid); ++i, ++nKid)
+            kid(run.nFirstPage + 2 * i);
+    for (int nPage = nFirstCopyObject; nPage < nObjects && KeepGoing(nKid); ++nPage, ++nKid)
+        kid(nPage);
+    if (m_bFailed)
+        return FALSE;
     m_out.Append("]/Count ");
-    m_out.AppendInt(static_cast<long long>(m_pages.size()));
+    m_out.AppendInt(static_cast<long long>(m_nPages) * m_nCopies);
     m_out.Append(">>\nendobj\n");
 
     const std::uint64_t nXref = m_nWritten + m_out.Size();
-    if (nXref > 9999999999ull) { // past what the table's offsets can say
-        Fail("the file passes the 10 GB that its cross-reference table can address");
+    if (nXref > kMaxOffset) {
+        Fail(kTooLarge);
         return FALSE;
     }
     m_out.Append("xref\n0 ");
-    m_out.AppendInt(static_cast<long long>(m_offsets.size()));
+    m_out.AppendInt(nObjects);
     m_out.Append("\n0000000000 65535 f \n");
-    for (size_t n = 1; n < m_offsets.size(); ++n) {
+    auto entry = [this](std::uint64_t offset) {
         if (m_out.Size() >= kFlushSize)
             Flush();
         // Ten digits of offset, zero-filled: each entry is exactly 20 bytes.
         char* p = m_out.Reserve(20);
-        std::uint64_t offset = m_offsets[n];
         for (int d = 9; d >= 0; --d) {
             p[d] = static_cast<char>('0' + offset % 10);
             offset /= 10;
         }
         std::memcpy(p + 10, " 00000 n \n", 10);
         m_out.Commit(p + 20);
-    }
+    };
+    for (int n = 1; n < nFirstCopyObject && KeepGoing(static_cast<std::uint64_t>(n)); ++n)
+        entry(m_offsets.Get(n));
+    // The copies' pages again, measured as they were written.
+    std::uint64_t at = nCopiesAt;
+    char page[PDF_MAX_NUMBER + 8 + PAGE_ROOM];
+    ForEachCopyPage(nFirstCopyObject, [&](int nPage, int nContent, const PageRun& run) {
+        entry(at);
+        at += static_cast<std::uint64_t>(FormatPage(FormatObjectHeader(page, nPage), nContent, run) - page);
+    });
+    if (m_bFailed)
+        return FALSE;
     m_out.Append("trailer\n<</Size ");
-    m_out.AppendInt(static_cast<long long>(m_offsets.size()));
+    m_out.AppendInt(nObjects);
     m_out.Append("/Root 1 0 R/Info 4 0 R>>\nstartxref\n");
     m_out.AppendInt(static_cast<long long>(nXref));
     m_out.Append("\n%%EOF\n");

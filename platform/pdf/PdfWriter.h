@@ -18,11 +18,17 @@
 // A failed write into the sink makes the writer fail for good: every later
 // call does nothing and End returns FALSE. The last error tells why: the
 // sink's own, or the writer's ("The PDF could not be written: ...").
+//
+// A document is bounded: at most PDF_MAX_PAGES pages, copies included, and
+// a file of at most 10 GB, the most its cross-reference table can address.
+// The writer fails as soon as it can tell that a document will pass a
+// bound, before it writes what it would not keep.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +39,7 @@
 #include "../spool/JobSink.h"
 #include "PdfBuffer.h"
 #include "PdfDeflate.h"
+#include "PdfObjectOffsets.h"
 #include "PdfPageCompressor.h"
 #include "../system/Types.h"
 
@@ -43,6 +50,10 @@ struct PDFINFO {
     std::string strProducer = "Lumo";
     time_t creation = 0;   // 0: now
 };
+
+// The most pages one PDF holds, its copies included: with them, every object
+// number stays far inside an int.
+inline constexpr int PDF_MAX_PAGES = 1000000;
 
 // The longest side, in pixels, of an image the writer takes.
 inline constexpr int PDF_MAX_IMAGE_SIDE = 1 << 20;
@@ -101,11 +112,19 @@ public:
     void ShowGlyphs(int nFont, double sizePt, double hScalePercent, double x, double baseline,
                     const PDFGLYPH* pGlyphs, size_t nGlyphs, COLORREF color);
     void FillRect(double x, double y, double cx, double cy, COLORREF color);
+    // Writes the page before this one and keeps this one to be compressed.
+    // Fails, writing nothing, when this page would take the document past
+    // PDF_MAX_PAGES with its copies.
     BOOL EndPage();
     // The document stands nCopies times in the file, collated (1, 2, 1, 2):
     // the pages of each further copy reuse the first copy's contents. Set
-    // before the first page.
-    void SetCopies(int nCopies);
+    // before the first page begins; later it changes nothing. More copies than
+    // PDF_MAX_PAGES make the writer fail at once. FALSE when it has failed.
+    BOOL SetCopies(int nCopies);
+    // Asked every few thousand objects while End writes the copies, the page
+    // tree and the cross-reference table: TRUE makes the writer fail
+    // ("the job was abandoned"), so that a cancelled job ends promptly.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // Writes what is left: fonts, resources, page tree, cross-reference table
     // and trailer. The sink is not finished: that is the caller's.
@@ -117,13 +136,31 @@ public:
     size_t BufferedBytes() const;
 
 private:
-    // What a page object needs: its contents and its size.
-    struct PageBody {
-        int nContent;
+    // Pages of the first copy in a row whose page objects are numbered two
+    // apart (each follows its contents, the object before it) and whose
+    // size is the same: a report is one run, or one more each time its
+    // sheet turns or a form is added between pages.
+    struct PageRun {
+        int nFirstPage; // its first page object
+        int nPages;
         double cx;
         double cy;
     };
-    void WritePage(int nPage, const PageBody& body);
+    // A page object of the run after its "N 0 obj" line: its dictionary and
+    // its end, at most PAGE_ROOM bytes.
+    static char* FormatPage(char* p, int nContent, const PageRun& run);
+    static constexpr size_t PAGE_ROOM = 4 * PDF_MAX_NUMBER + 96;
+    // Each page object of the further copies in the order they are written,
+    // numbered on from nFirstObject: fn(page object, its contents, its run).
+    // Stops when the writer fails (the cancel check included).
+    void ForEachCopyPage(int nFirstObject, const std::function<void(int, int, const PageRun&)>& fn);
+    // FALSE when the writer has failed, or fails now: the cancel check,
+    // asked when nDone is a multiple of a few thousand, says the job was
+    // abandoned.
+    BOOL KeepGoing(std::uint64_t nDone);
+    // The writer fails unless nPages pages with the copies stay within
+    // PDF_MAX_PAGES.
+    BOOL CheckPageCount(long long nPages, long long nCopies);
     // Writes the page whose content is being compressed, if any: its
     // content stream and its page object go before any later object.
     void WritePendingPage();
@@ -159,15 +196,18 @@ private:
     const int m_nThreads;
     std::unique_ptr<CPdfDeflater> m_pDeflater;     // fonts and images
     std::unique_ptr<CPdfPageCompressor> m_pPages;  // page contents
-    int m_nPendingPage = 0;                         // its page object; 0: none
-    PageBody m_pending{};
+    int m_nPendingPage = 0;                         // its page object, after its contents; 0: none
     CPdfBuffer m_out;      // output not yet given to the sink
     CPdfBuffer m_content;  // the page being drawn
     std::uint64_t m_nWritten = 0; // bytes given to the sink
-    std::vector<std::uint64_t> m_offsets; // per object number; [0] unused
-    std::vector<int> m_pages;             // page object numbers
+    // The objects of the first copy. The further copies' page objects are
+    // numbered after them and written in one piece: their numbers and
+    // offsets follow from the runs, nothing is held for them.
+    CPdfObjectOffsets m_offsets;
+    std::deque<PageRun> m_runs;  // the first copy's pages
+    int m_nPages = 0;            // in the first copy
     int m_nCopies = 1;
-    std::vector<PageBody> m_copied;       // the first copy's pages, with copies
+    std::function<bool()> m_cancelled;
 
     std::vector<std::unique_ptr<CPdfFont>> m_fonts;
     // Per font, its resources (0 for /F1 and on), one per block of

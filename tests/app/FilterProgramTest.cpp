@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,11 +44,16 @@ protected:
             command += " " + Quoted(arg);
         if (!strPipedFile.empty())
             command = "cat " + Quoted(strPipedFile) + " | " + command;
-        // The home it would write its settings or caches into, if it wrote any.
-        return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(),
-                          {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
-                           "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
-                           "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd, "FINAL_CONTENT_TYPE=" + finalType});
+        return RunProgram({"/bin/sh", "-c", command + " " + strRedirections}, dir.Path(), Environment());
+    }
+
+    // The server's environment, with the home it would write its settings
+    // or caches into, if it wrote any.
+    std::vector<std::string> Environment() const
+    {
+        return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
+                "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
+                "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd, "FINAL_CONTENT_TYPE=" + finalType};
     }
 
     std::string Output() const
@@ -491,6 +497,48 @@ TEST_F(FilterProgramTest, CopiesPastTheServersLimitAreRefused)
                                        std::to_string(c.nLimit) + "), lavoro rifiutato: \"" + word + "\"\n");
         EXPECT_EQ(Output(), "");
     }
+}
+
+// A job of 20,000 form feeds with 9999 copies would be 100 million pages:
+// it fails at the first page past the million one PDF holds, in an ERROR
+// line that says why, having written a hundred pages and not gigabytes.
+TEST_F(FilterProgramTest, AJobPastAMillionPagesFailsAtItsFirstPageTooMany)
+{
+    dir.Write("fogli.txt", std::string(20000, '\f'));
+    const ProgramResult result = Filter({"13", "anna", "t", "9999", "", "fogli.txt"}, "> out.pdf");
+    EXPECT_EQ(result.nStatus, 1) << result.strError;
+    EXPECT_NE(result.strError.find("PAGE: 100 9999\nERROR: Lumo: The PDF could not be written: it would hold more "
+                                   "than 1000000 pages (101 pages x 9999 copies)\n"),
+              std::string::npos)
+        << result.strError.substr(result.strError.size() > 500 ? result.strError.size() - 500 : 0);
+    EXPECT_EQ(result.strError.find("PAGE: 101 "), std::string::npos);
+    EXPECT_LT(Output().size(), 100000u);
+}
+
+// A job cancelled while its copies are written (the server's SIGTERM) stops
+// there: a few thousand page objects later, not after the 140 megabytes of
+// its million pages.
+TEST_F(FilterProgramTest, ACancelledJobStopsWhileItsCopiesAreWritten)
+{
+    dir.Write("fogli.txt", std::string(200, '\f')); // a hundred blank pages
+    const std::string out = dir.Path() + "/out.pdf";
+    RunningProgram filter({"/bin/sh", "-c", "exec " + Quoted(LUMO_FILTER) + " 14 anna t 9999 '' fogli.txt > out.pdf"},
+                          dir.Path(), Environment());
+    auto size = [&out] {
+        std::error_code error;
+        const auto n = std::filesystem::file_size(out, error);
+        return error ? 0 : n;
+    };
+    // The pages are a few kilobytes: past a megabyte the copies are under way.
+    ASSERT_TRUE(filter.StopWhen([&] { return size() > (1u << 20); }));
+    const auto nStopped = size();
+    filter.Signal(SIGTERM);
+    filter.Signal(SIGCONT);
+    const ProgramResult result = filter.Wait();
+    EXPECT_EQ(result.nSignal, SIGTERM) << "status " << result.nStatus << ": " << result.strError;
+    // Abandoned as a job cancelled between pages is: no error of its own.
+    EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
+    EXPECT_LT(size(), nStopped + (2u << 20));
 }
 
 // A reader of the PDF that goes away early (the print server cancelling, a

@@ -1,13 +1,16 @@
 // The streaming PDF writer, its output read back with qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -20,6 +23,7 @@
 #include "TestSupport.h"
 #include "platform/pdf/PdfBuffer.h"
 #include "platform/pdf/PdfWriter.h"
+#include "platform/system/SystemError.h"
 
 namespace {
 
@@ -46,6 +50,41 @@ public:
     size_t nWrites = 0;
     size_t nFailAt;
 };
+
+// A job's bytes in a file, for documents too big to hold; or, without a
+// file, only counted.
+class FileSink : public CJobSink {
+public:
+    explicit FileSink(const std::string& path = {}) : m_pFile(path.empty() ? nullptr : std::fopen(path.c_str(), "wb")) {}
+    ~FileSink() override
+    {
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    BOOL Write(const void* pData, size_t nBytes) override
+    {
+        nWritten += nBytes;
+        return !m_pFile || std::fwrite(pData, 1, nBytes, m_pFile) == nBytes;
+    }
+    BOOL Finish() override { return !m_pFile || std::fflush(m_pFile) == 0; }
+    void Abort() override {}
+
+    size_t nWritten = 0;
+
+private:
+    FILE* m_pFile;
+};
+
+std::string LastErrorText()
+{
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, text, sizeof text - 1,
+                   nullptr);
+    return text;
+}
 
 struct CommandResult {
     int nStatus = -1;
@@ -896,6 +935,299 @@ TEST_F(PdfWriterTest, ImageGoesToTheSinkInPiecesTheSameFromRowsOrWhole)
     EXPECT_EQ(RunTool("qpdf --check " + Quoted(pdf)).nStatus, 0);
     const std::string list = RunTool("pdfimages -list " + Quoted(pdf)).strOutput;
     EXPECT_NE(list.find("600   400  rgb     3   8"), std::string::npos) << list;
+}
+
+// Blank pages, as a report of form feeds prints: nPages of them with
+// nCopies made in the document. The page whose EndPage failed, 0 for none.
+struct BlankJob {
+    int nFailedPage = 0;
+    BOOL bCopiesTaken = FALSE;
+    BOOL bEnded = FALSE;
+};
+
+BlankJob WriteBlankPages(CJobSink& sink, int nPages, int nCopies, const std::function<bool()>& cancelled = {})
+{
+    BlankJob job;
+    CPdfWriter writer(sink, 1);
+    job.bCopiesTaken = writer.SetCopies(nCopies);
+    if (cancelled)
+        writer.SetCancelCheck(cancelled);
+    writer.Begin({"bianco", "Lumo", 1700000000});
+    for (int page = 1; page <= nPages && job.bCopiesTaken; ++page) {
+        writer.BeginPage(kA4Width, kA4Height);
+        if (!writer.EndPage()) {
+            job.nFailedPage = page;
+            break;
+        }
+    }
+    job.bEnded = writer.End();
+    return job;
+}
+
+std::string LimitReason(const std::string& figures)
+{
+    return "The PDF could not be written: it would hold more than 1000000 pages (" + figures + ")";
+}
+
+// Where the cross-reference table of a PDF file says each object starts,
+// checked against the file: empty when every object in use is there
+// ("N 0 obj"), else what is wrong. A million pages are two million
+// objects, beyond what qpdf checks in a test's time.
+std::string XrefFault(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string pdf(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+    const std::string_view file(pdf);
+    auto number = [&file](size_t at, size_t nDigits) {
+        size_t n = 0;
+        for (size_t i = at; i < at + nDigits && i < file.size() && file[i] >= '0' && file[i] <= '9'; ++i)
+            n = n * 10 + static_cast<size_t>(file[i] - '0');
+        return n;
+    };
+    const size_t start = file.rfind("startxref\n");
+    if (start == std::string_view::npos)
+        return "no startxref";
+    const size_t xref = number(start + 10, 20);
+    if (xref >= file.size() || file.substr(xref, 7) != "xref\n0 ")
+        return "no table at " + std::to_string(xref);
+    const size_t nObjects = number(xref + 7, 20);
+    const size_t table = file.find('\n', xref + 7) + 1;
+    if (table == 0 || table + 20 * nObjects + 8 > file.size())
+        return "the table runs past the end";
+    if (file.substr(table, 20) != "0000000000 65535 f \n")
+        return "object 0 is not free";
+    char header[32];
+    for (size_t n = 1; n < nObjects; ++n) {
+        const size_t entry = table + 20 * n;
+        const size_t offset = number(entry, 10);
+        const int nHeader = std::snprintf(header, sizeof header, "%zu 0 obj\n", n);
+        if (file.substr(entry + 10, 10) != " 00000 n \n" || offset >= file.size() ||
+            file.substr(offset, static_cast<size_t>(nHeader)) != std::string_view(header, static_cast<size_t>(nHeader)))
+            return "object " + std::to_string(n) + " is not at " + std::to_string(offset);
+    }
+    return file.substr(table + 20 * nObjects, 8) == "trailer\n" ? "" : "no trailer after the table";
+}
+
+// A document holds a million pages, its copies included, and not one more:
+// the page or the copies that would pass the limit fail the job there.
+TEST_F(PdfWriterTest, AMillionPagesFitCopiesIncludedAndNotOneMore)
+{
+    struct Case {
+        int nPages;
+        int nCopies;
+        int nFailedPage;     // 0: the document is written; -1: the copies are refused
+        const char* figures; // what the failure says
+    };
+    const Case cases[] = {
+        {1000000, 1, 0, ""},
+        {1, 1000000, 0, ""},
+        {1000, 1000, 0, ""},
+        {1001, 1000, 1001, "1001 pages x 1000 copies"}, // one more page
+        {1000, 1001, 1000, "1000 pages x 1001 copies"}, // one more copy
+        {1, 1000001, -1, "1 page x 1000001 copies"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nPages) + " pages x " + std::to_string(c.nCopies) + " copies");
+        const std::string pdf = dir.Path() + "/limit.pdf";
+        BlankJob job;
+        size_t nWritten = 0;
+        {
+            FileSink sink(pdf);
+            SetLastError(ERROR_SUCCESS);
+            job = WriteBlankPages(sink, c.nPages, c.nCopies);
+            ASSERT_TRUE(sink.Finish());
+            nWritten = sink.nWritten;
+        }
+        if (c.nFailedPage == 0) {
+            ASSERT_TRUE(job.bEnded) << LastErrorText();
+            EXPECT_EQ(XrefFault(pdf), "");
+            const CommandResult info = RunTool("pdfinfo " + Quoted(pdf));
+            EXPECT_EQ(info.nStatus, 0) << info.strOutput;
+            EXPECT_EQ(ReportField(info.strOutput, "Pages"), "1000000");
+            continue;
+        }
+        EXPECT_FALSE(job.bEnded);
+        EXPECT_EQ(LastErrorText(), LimitReason(c.figures));
+        if (c.nFailedPage > 0) {
+            EXPECT_TRUE(job.bCopiesTaken);
+            EXPECT_EQ(job.nFailedPage, c.nFailedPage);
+        } else {
+            EXPECT_FALSE(job.bCopiesTaken);
+            EXPECT_EQ(nWritten, 0u);
+        }
+    }
+}
+
+// 20,000 form feeds with 9999 copies: the job fails at its 101st page, having
+// written no more than the 100 pages it could hold, not gigabytes first.
+TEST_F(PdfWriterTest, AJobPastTheLimitFailsBeforeWritingWhatItCannotKeep)
+{
+    FileSink hundred;
+    ASSERT_TRUE(WriteBlankPages(hundred, 100, 1).bEnded);
+    FileSink sink;
+    const BlankJob job = WriteBlankPages(sink, 20000, 9999);
+    EXPECT_EQ(job.nFailedPage, 101);
+    EXPECT_FALSE(job.bEnded);
+    EXPECT_EQ(LastErrorText(), LimitReason("101 pages x 9999 copies"));
+    EXPECT_GT(sink.nWritten, 0u);
+    EXPECT_LE(sink.nWritten, hundred.nWritten);
+}
+
+// The copies are the first copy's pages again, in order, each on the first
+// copy's contents, whatever lies between those pages: a form added, the
+// sheet turned.
+TEST_F(PdfWriterTest, EachCopyIsTheFirstInOrderOnItsContents)
+{
+    struct Case {
+        const char* name;
+        int nPages;
+        int nCopies;
+        std::set<int> turned;   // pages in landscape
+        std::set<int> formedAt; // pages before which a form is added
+    };
+    const Case cases[] = {
+        {"one page", 1, 4, {}, {}},
+        {"one copy", 5, 1, {3}, {2}},
+        {"a report", 7, 3, {}, {}},
+        {"the sheet turns", 6, 3, {3, 4}, {}},
+        {"every page turns", 5, 2, {2, 4}, {}},
+        {"forms between pages", 6, 3, {5}, {1, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StringSink sink;
+        CPdfWriter writer(sink);
+        ASSERT_TRUE(writer.SetCopies(c.nCopies));
+        ASSERT_TRUE(writer.Begin({c.name}));
+        const int nFont = writer.AddFont(strMono, 0);
+        const Form form;
+        int nImage = -1;
+        for (int page = 1; page <= c.nPages; ++page) {
+            if (c.formedAt.count(page))
+                nImage = writer.AddImage(form.image);
+            const bool bLandscape = c.turned.count(page) > 0;
+            ASSERT_TRUE(writer.BeginPage(bLandscape ? kA4Height : kA4Width, bLandscape ? kA4Width : kA4Height));
+            if (nImage >= 0)
+                writer.DrawImage(nImage, 36, 36, 100, 50);
+            std::u32string text = U"pagina ";
+            for (char ch : std::to_string(page))
+                text += static_cast<char32_t>(ch);
+            const std::vector<PDFGLYPH> run = Glyphs(writer, nFont, text);
+            writer.ShowGlyphs(nFont, 10, 100, 36, 200, run.data(), run.size(), 0);
+            ASSERT_TRUE(writer.EndPage());
+        }
+        ASSERT_TRUE(writer.End());
+        const std::string pdf = Save("copie.pdf", sink.data);
+        const CommandResult check = RunTool("qpdf --check " + Quoted(pdf));
+        EXPECT_EQ(check.nStatus, 0) << check.strOutput;
+        const int nAll = c.nPages * c.nCopies;
+        EXPECT_EQ(RunTool("qpdf --show-npages " + Quoted(pdf)).strOutput, std::to_string(nAll) + "\n");
+
+        // Page by page: its text and its size are its first copy's page's.
+        const std::string text = RunTool("pdftotext " + Quoted(pdf) + " -").strOutput;
+        const std::string sizes = RunTool("pdfinfo -f 1 -l " + std::to_string(nAll) + " " + Quoted(pdf)).strOutput;
+        size_t at = 0;
+        for (int page = 1; page <= nAll; ++page) {
+            const int nFirst = (page - 1) % c.nPages + 1;
+            const size_t end = text.find('\f', at);
+            ASSERT_NE(end, std::string::npos) << page;
+            EXPECT_NE(text.substr(at, end - at).find("pagina " + std::to_string(nFirst) + "\n"), std::string::npos)
+                << page;
+            at = end + 1;
+            const std::string size =
+                ReportField(sizes, "Page " + std::string(page < 10 ? "   " : page < 100 ? "  " : " ") +
+                                       std::to_string(page) + " size");
+            EXPECT_EQ(size.substr(0, size.find(" pts")), c.turned.count(nFirst) ? "841.89 x 595.276" : "595.276 x 841.89")
+                << page;
+        }
+
+        // Page by page, its contents are those of its first copy's page.
+        std::istringstream shown(RunTool("qpdf --show-pages " + Quoted(pdf)).strOutput);
+        std::vector<std::string> contents;
+        for (std::string line; std::getline(shown, line);)
+            if (line.rfind("    ", 0) == 0)
+                contents.push_back(line.substr(4));
+        ASSERT_EQ(contents.size(), static_cast<size_t>(nAll));
+        for (int page = c.nPages; page < nAll; ++page)
+            EXPECT_EQ(contents[static_cast<size_t>(page)], contents[static_cast<size_t>(page % c.nPages)]) << page + 1;
+        EXPECT_EQ(std::set<std::string>(contents.begin(), contents.end()).size(), static_cast<size_t>(c.nPages));
+    }
+}
+
+// A cancelled job ends promptly however far its end has gone: while the
+// copies, the page tree or the cross-reference table are written, the
+// writer looks at the cancel check and fails with a few thousand objects
+// more at most.
+TEST_F(PdfWriterTest, ACancelledEndStopsWithinAFewThousandObjects)
+{
+    constexpr int kPages = 10, kCopies = 20000;
+    StringSink whole;
+    int nAsked = 0;
+    ASSERT_TRUE(WriteBlankPages(whole, kPages, kCopies, [&] {
+                    ++nAsked;
+                    return false;
+                }).bEnded);
+    // The copies, the page tree and the table each ask at least once per
+    // ten thousand objects.
+    EXPECT_GE(nAsked, 3 * (kPages * kCopies / 10000));
+    // Where the copies (numbered after the four objects of every document
+    // and the first copy's two a page), the page tree and the table begin.
+    const size_t nCopiesAt = whole.data.find("\n" + std::to_string(4 + 2 * kPages + 1) + " 0 obj\n");
+    const size_t nTreeAt = whole.data.find("2 0 obj\n<</Type/Pages/Kids[");
+    const size_t nTableAt = whole.data.find("\nxref\n");
+    ASSERT_NE(nCopiesAt, std::string::npos);
+    ASSERT_LT(nCopiesAt, nTreeAt);
+    ASSERT_LT(nTreeAt, nTableAt);
+    ASSERT_GT(whole.data.size() - nTableAt, 2u << 20); // longer than a flush of the writer's and a few thousand objects
+    for (const size_t nAt : {nCopiesAt, nTreeAt, nTableAt}) {
+        SCOPED_TRACE(nAt);
+        StringSink sink;
+        SetLastError(ERROR_SUCCESS);
+        const BlankJob job = WriteBlankPages(sink, kPages, kCopies, [&] { return sink.data.size() > nAt; });
+        EXPECT_FALSE(job.bEnded);
+        EXPECT_EQ(LastErrorText(), "The PDF could not be written: the job was abandoned");
+        EXPECT_GT(sink.data.size(), nAt);
+        EXPECT_LT(sink.data.size(), nAt + (1u << 20));
+        EXPECT_EQ(sink.data, whole.data.substr(0, sink.data.size()));
+    }
+}
+
+// The most memory, in KiB, of a child process that runs fn.
+long ChildPeakKb(const std::function<void()>& fn)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// Copies cost no memory: 100 pages with 9999 copies (a million page
+// objects) peak where the same pages alone do.
+TEST_F(PdfWriterTest, MemoryDoesNotGrowWithCopies)
+{
+    auto peak = [](int nCopies) {
+        return ChildPeakKb([nCopies] {
+            FileSink sink;
+            if (!WriteBlankPages(sink, 100, nCopies).bEnded)
+                _exit(1);
+        });
+    };
+    const long nOne = peak(1);
+    const long nMany = peak(9999);
+    ASSERT_GT(nOne, 0);
+    ASSERT_GT(nMany, 0);
+    RecordProperty("peak_kib_1_copy", static_cast<int>(nOne));
+    RecordProperty("peak_kib_9999_copies", static_cast<int>(nMany));
+    // Generous: the sanitizers' own memory moves by a few MiB.
+    EXPECT_LT(nMany - nOne, 4 * 1024) << nOne << " KiB with one copy, " << nMany << " KiB with 9999";
 }
 
 } // namespace
