@@ -499,13 +499,13 @@ TEST_F(FilterProgramTest, CopiesPastTheServersLimitAreRefused)
     }
 }
 
-// A job of 20,000 form feeds with 9999 copies would be 100 million pages:
+// A job of 20,000 form feeds with a copies word of 9999 would be 100 million pages:
 // it fails at the first page past the million one PDF holds, in an ERROR
 // line that says why, having written a hundred pages and not gigabytes.
 TEST_F(FilterProgramTest, AJobPastAMillionPagesFailsAtItsFirstPageTooMany)
 {
     dir.Write("fogli.txt", std::string(20000, '\f'));
-    const ProgramResult result = Filter({"13", "anna", "t", "9999", "", "fogli.txt"}, "> out.pdf");
+    const ProgramResult result = Filter({"13", "anna", "t", "1", "lumo-options=9999", "fogli.txt"}, "> out.pdf");
     EXPECT_EQ(result.nStatus, 1) << result.strError;
     EXPECT_NE(result.strError.find("PAGE: 100 9999\nERROR: Lumo: The PDF could not be written: it would hold more "
                                    "than 1000000 pages (101 pages x 9999 copies)\n"),
@@ -522,7 +522,7 @@ TEST_F(FilterProgramTest, ACancelledJobStopsWhileItsCopiesAreWritten)
 {
     dir.Write("fogli.txt", std::string(200, '\f')); // a hundred blank pages
     const std::string out = dir.Path() + "/out.pdf";
-    RunningProgram filter({"/bin/sh", "-c", "exec " + Quoted(LUMO_FILTER) + " 14 anna t 9999 '' fogli.txt > out.pdf"},
+    RunningProgram filter({"/bin/sh", "-c", "exec " + Quoted(LUMO_FILTER) + " 14 anna t 1 lumo-options=9999 fogli.txt > out.pdf"},
                           dir.Path(), Environment());
     auto size = [&out] {
         std::error_code error;
