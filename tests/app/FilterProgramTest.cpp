@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -533,12 +534,17 @@ TEST_F(FilterProgramTest, ACancelledJobStopsWhileItsCopiesAreWritten)
     ASSERT_TRUE(filter.StopWhen([&] { return size() > (1u << 20); }));
     const auto nStopped = size();
     filter.Signal(SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
     filter.Signal(SIGCONT);
     const ProgramResult result = filter.Wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    RecordProperty("seconds_after_signal", std::to_string(seconds));
     EXPECT_EQ(result.nSignal, SIGTERM) << "status " << result.nStatus << ": " << result.strError;
     // Abandoned as a job cancelled between pages is: no error of its own.
     EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
     EXPECT_LT(size(), nStopped + (2u << 20));
+    // Within a second of the server's signal, as it expects of a filter.
+    EXPECT_LT(seconds, 1.0);
 }
 
 // A reader of the PDF that goes away early (the print server cancelling, a
