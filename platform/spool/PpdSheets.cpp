@@ -75,25 +75,24 @@ int Hmm(double points)
 
 PPDSHEET& CPpdSheets::Sheet(const std::string& strName)
 {
-    for (PPDSHEET& sheet : m_sheets)
-        if (sheet.strName == strName)
-            return sheet;
-    m_sheets.push_back({});
-    m_sheets.back().strName = strName;
-    return m_sheets.back();
+    const auto [it, bNew] = m_index.try_emplace(strName, m_sheets.size());
+    if (bNew) {
+        m_sheets.push_back({});
+        m_sheets.back().strName = strName;
+    }
+    return m_sheets[it->second];
 }
 
 const PPDSHEET* CPpdSheets::Find(const std::string& strName) const
 {
-    for (const PPDSHEET& sheet : m_sheets)
-        if (sheet.strName == strName)
-            return &sheet;
-    return nullptr;
+    const auto it = m_index.find(strName);
+    return it == m_index.end() ? nullptr : &m_sheets[it->second];
 }
 
 BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
 {
     m_sheets.clear();
+    m_index.clear();
     m_strDefault.clear();
     std::ifstream in(strPath, std::ios::binary);
     if (!in) {

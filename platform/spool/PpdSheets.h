@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Spooler.h"
@@ -33,7 +34,8 @@ private:
     PPDSHEET& Sheet(const std::string& strName);
     const PPDSHEET* Find(const std::string& strName) const;
 
-    std::vector<PPDSHEET> m_sheets;
+    std::vector<PPDSHEET> m_sheets; // in the order the file names them
+    std::unordered_map<std::string, size_t> m_index; // a sheet's place in m_sheets, by its name
     std::string m_strDefault;
 };
 
