@@ -215,7 +215,7 @@ int FilterJobMain(int argc, char** argv)
         job.dm.dmFields = DM_PAPERSIZE;
         job.dm.dmPaperSize = pPaper->nPaper;
     }
-    AfxEnterFilterMode(job);
+    AfxEnterFilterMode(std::move(job));
     const int nStatus = AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);
     AfxLeaveFilterMode();
     return nStatus;

@@ -17,7 +17,9 @@ struct FILTERJOB {
     CPpdSheets sheets;     // the queue's sheets: the grid starts at their printable area's corner
 };
 
-void AfxEnterFilterMode(const FILTERJOB& job);
+// The job's sheets move into the printer store (a PPD may name hundreds of
+// thousands): the job kept after has none.
+void AfxEnterFilterMode(FILTERJOB job);
 // Back to a desktop program's printers and messages (tests).
 void AfxLeaveFilterMode();
 // The filter's job, or null when the program is not a filter.

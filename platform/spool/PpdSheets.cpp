@@ -1,10 +1,13 @@
 #include "PpdSheets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -76,10 +79,8 @@ int Hmm(double points)
 PPDSHEET& CPpdSheets::Sheet(const std::string& strName)
 {
     const auto [it, bNew] = m_index.try_emplace(strName, m_sheets.size());
-    if (bNew) {
-        m_sheets.push_back({});
-        m_sheets.back().strName = strName;
-    }
+    if (bNew)
+        m_sheets.emplace_back();
     return m_sheets[it->second];
 }
 
@@ -99,30 +100,30 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
         strError = strPath + ": " + std::strerror(errno);
         return FALSE;
     }
-    std::string strDefaultDimension;
-    std::size_t nRead = 0;
-    std::string line;
-    while (nRead < MAX_FILE) {
-        line.clear();
-        char c = 0;
-        bool bLong = false;
-        bool bEnd = true;
-        while (in.get(c)) {
-            bEnd = false;
-            ++nRead;
-            if (c == '\n' || c == '\r')
-                break;
-            if (line.size() < MAX_LINE)
-                line += c;
-            else
-                bLong = true;
-            if (nRead >= MAX_FILE)
-                break;
-        }
-        if (bEnd)
+    // The file, as far as the bound, in one piece: its lines are read from there.
+    std::string text;
+    std::error_code error;
+    const std::uintmax_t nSize = std::filesystem::file_size(strPath, error);
+    text.reserve(error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(nSize, MAX_FILE)));
+    std::vector<char> buffer(1 << 16);
+    while (text.size() < MAX_FILE) {
+        in.read(buffer.data(), static_cast<std::streamsize>(std::min(buffer.size(), MAX_FILE - text.size())));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in)
             break;
-        if (bLong || line.empty() || line[0] != '*')
+    }
+    if (in.bad()) {
+        strError = strPath + ": " + std::strerror(errno);
+        return FALSE;
+    }
+    std::string strDefaultDimension;
+    for (std::size_t nStart = 0; nStart < text.size();) {
+        const std::size_t nEnd = std::min(text.find_first_of("\r\n", nStart), text.size());
+        const std::string_view view(text.data() + nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (view.size() > MAX_LINE || view.empty() || view[0] != '*')
             continue;
+        const std::string line(view);
         if (StartsWith(line, "*ImageableArea ")) {
             const std::vector<double> n = QuotedNumbers(line);
             if (n.size() == 4) {
@@ -141,10 +142,6 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
         } else if (StartsWith(line, "*DefaultPaperDimension:")) {
             strDefaultDimension = DefaultValue(line, 22);
         }
-    }
-    if (in.bad()) {
-        strError = strPath + ": " + std::strerror(errno);
-        return FALSE;
     }
     if (m_strDefault.empty())
         m_strDefault = strDefaultDimension;
