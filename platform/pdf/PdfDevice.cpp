@@ -279,10 +279,10 @@ private:
                                   Y(m_text.baseline), m_text.glyphs.data(), m_text.glyphs.size(), m_text.color);
         else if (m_strLost.empty() && !m_pWriter->Failed())
             m_strLost = "The font " + m_text.pFace->Family() + " (" + m_text.pFace->File() +
-                            ") cannot be put into the PDF: " +
-                            (m_text.pFace->Embeddable() ? "its file cannot be read."
-                                                        : "it has no TrueType or CFF outlines, and no monospaced "
-                                                          "font of this machine has.");
+                        ") cannot be put into the PDF: " +
+                        (m_text.pFace->Embeddable() ? "its file cannot be read."
+                                                    : "it has no TrueType or CFF outlines, and no monospaced "
+                                                      "font of this machine has.");
         m_text.glyphs.clear();
     }
 
