@@ -72,6 +72,20 @@ bool StartsWith(const std::string& strLine, const char* pszKeyword)
     return strLine.compare(0, std::strlen(pszKeyword), pszKeyword) == 0;
 }
 
+// How many sheets the text names, near enough to make room for them at once:
+// the lines of the keyword that names the most.
+std::size_t SheetsNamed(std::string_view text)
+{
+    std::size_t nMost = 0;
+    for (const std::string_view keyword : {"\n*ImageableArea ", "\n*PaperDimension "}) {
+        std::size_t nLines = 0;
+        for (std::size_t at = text.find(keyword); at != std::string_view::npos; at = text.find(keyword, at + 1))
+            ++nLines;
+        nMost = std::max(nMost, nLines);
+    }
+    return nMost;
+}
+
 int Hmm(double points)
 {
     return static_cast<int>(std::lround(std::max(0.0, points) * HMM_PER_POINT));
@@ -119,6 +133,9 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
         strError = strPath + ": " + std::strerror(errno);
         return FALSE;
     }
+    const std::size_t nSheets = SheetsNamed(text);
+    m_sheets.reserve(nSheets);
+    m_index.reserve(nSheets);
     std::string strDefaultDimension;
     for (std::size_t nStart = 0; nStart < text.size();) {
         const std::size_t nEnd = std::min(text.find_first_of("\r\n", nStart), text.size());
