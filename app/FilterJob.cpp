@@ -15,6 +15,7 @@
 #include "../platform/spool/PaperSizes.h"
 #include "../platform/spool/PpdSheets.h"
 #include "../platform/system/BrokenPipe.h"
+#include "../platform/system/EscapedText.h"
 #include "../platform/system/ServerLines.h"
 #include "../platform/system/Types.h"
 
@@ -78,6 +79,26 @@ BOOL CountsItsPages(const CPpdSheets& queue, const char* pszFinalType)
 BOOL IsFalse(const char* psz)
 {
     return std::strcmp(psz, "false") == 0 || std::strcmp(psz, "no") == 0 || std::strcmp(psz, "off") == 0;
+}
+
+// What messages call the job's text: its file as the server named it, else
+// the job's title, written out as a server line writes it (the name is a
+// name only: the text is held open under it). It is the run's file word,
+// which no switch may be taken from ("-x", "/px"), and a title never names
+// a file of the server's (a form's path): such a name is written as the
+// same file's other path, a title's as a relative one.
+std::string TextName(const char* pszFile, const char* pszTitle)
+{
+    std::string name = AfxEscapeControls(pszFile ? pszFile : pszTitle ? pszTitle : "");
+    if (name.empty())
+        return "standard input";
+    if (name[0] == '-')
+        return "./" + name;
+    if (name[0] == '/' && !pszFile)
+        return "." + name;
+    if (name[0] == '/' && name.find('/', 1) == std::string::npos)
+        return "/" + name;
+    return name;
 }
 
 // One line, whatever a name in it holds.
@@ -170,7 +191,8 @@ int FilterJobMain(int argc, char** argv)
     // ever a switch and a word may hold a blank (a forms folder's path).
     std::string strProgram = "lumotopdf";
     std::string strSwitch = "/p";
-    std::string strText = streams.TextPath();
+    const CHeldFile text = streams.HoldText(TextName(argc == 7 ? argv[6] : nullptr, argv[3]));
+    std::string strText = text.Name();
     char* argvRun[] = {strProgram.data(), strSwitch.data(), strText.data(), nullptr};
     std::vector<std::string> words = {strProgram, strSwitch, strText};
     words.insert(words.end(), options.words.begin(), options.words.end());
@@ -189,7 +211,7 @@ int FilterJobMain(int argc, char** argv)
         job.dm.dmFields = DM_PAPERSIZE;
         job.dm.dmPaperSize = pPaper->nPaper;
     }
-    AfxEnterFilterMode(job);
+    AfxEnterFilterMode(std::move(job));
     const int nStatus = AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);
     AfxLeaveFilterMode();
     return nStatus;

@@ -43,11 +43,13 @@ void WriteDword(BYTE* p, DWORD n)
         p[i] = static_cast<BYTE>(n >> (8 * i));
 }
 
-// Colour-table entries implied by the bit count when biClrUsed is 0.
+// Colour-table entries implied by the bit count when biClrUsed is 0: every
+// index the pixels can hold has its colour in the file.
 DWORD ColorsForBitCount(WORD nBitCount)
 {
     switch (nBitCount) {
     case 1: return 2;
+    case 2: return 4;
     case 4: return 16;
     case 8: return 256;
     default: return 0;
@@ -98,6 +100,10 @@ BOOL CDib::ReadBmp(CFile* pFile)
     case Outcome::invalid:
         lpszMessage = "Invalid bitmap file";
         strReason = "intestazione BMP non valida o di un tipo non gestito";
+        break;
+    case Outcome::noColorTable:
+        lpszMessage = "Invalid bitmap file";
+        strReason = ColorTableText();
         break;
     case Outcome::imageBeyondFile:
         lpszMessage = "Invalid bitmap file";
@@ -164,6 +170,15 @@ CDib::Outcome CDib::Load(CFile& file)
     return Outcome::loaded;
 }
 
+// The colours the header announces and those the file holds.
+CString CDib::ColorTableText() const
+{
+    const DWORD nPresent = static_cast<DWORD>((m_nInfoSize - std::min<size_t>(m_header.nTableOffset, m_nInfoSize)) /
+                                              m_header.nEntryBytes);
+    return "tavolozza dei colori mancante o incompleta: l'intestazione annuncia " +
+           std::to_string(AnnouncedColors()) + " colori, il file ne contiene " + std::to_string(nPresent);
+}
+
 // The size of the picture held and the bound it goes past.
 CString CDib::LimitText() const
 {
@@ -189,8 +204,10 @@ CDib::Outcome CDib::ReadInfoHeader()
 {
     auto header = AfxReadBmpInfoHeader(m_pInfo.get(), m_nInfoSize);
     if (header && header->IsCore()) {
-        if (!ConvertCoreHeader(*header))
-            return Outcome::invalid;
+        if (!ConvertCoreHeader(*header)) {
+            m_header = *header;
+            return Outcome::noColorTable;
+        }
         header = AfxReadBmpInfoHeader(m_pInfo.get(), m_nInfoSize);
     }
     if (!header)
@@ -228,13 +245,17 @@ CDib::Outcome CDib::CheckInfoHeader() const
 {
     if (m_header.IsRunLength() && m_header.IsTopDown())
         return Outcome::invalid;
-    const WORD nBits = m_header.nBitCount;
-    const DWORD nEntries = m_header.nClrUsed != 0 ? m_header.nClrUsed : ColorsForBitCount(nBits);
-    if (nBits <= 8 && nEntries > kMaxIndexed)
+    const DWORD nEntries = AnnouncedColors();
+    if (m_header.nBitCount <= 8 && nEntries > kMaxIndexed)
         return Outcome::invalid;
     if (nEntries > (m_nInfoSize - m_header.nTableOffset) / sizeof(RGBQUAD))
-        return Outcome::invalid;
+        return Outcome::noColorTable;
     return Outcome::loaded;
+}
+
+DWORD CDib::AnnouncedColors() const
+{
+    return m_header.nClrUsed != 0 ? m_header.nClrUsed : ColorsForBitCount(m_header.nBitCount);
 }
 
 // A colour profile stored after the image is not kept; the header must then

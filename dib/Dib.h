@@ -77,13 +77,19 @@ protected:
     ULONGLONG m_nBitsId = 0;
 
 private:
-    enum class Outcome { loaded, shortHeader, notBmp, invalid, imageBeyondFile, cutShort, readError, tooLarge };
+    enum class Outcome {
+        loaded, shortHeader, notBmp, invalid, noColorTable, imageBeyondFile, cutShort, readError, tooLarge
+    };
 
     Outcome Load(CFile& file);
     Outcome ReadInfoBlock(CFile& file, DWORD nBlockSize);
     Outcome ReadInfoHeader();
     BOOL ConvertCoreHeader(const BmpInfoHeader& core);
     CString LimitText() const;
+    // The colour-table entries the header announces: biClrUsed, else one for
+    // every index the bit count can hold.
+    DWORD AnnouncedColors() const;
+    CString ColorTableText() const;
     Outcome CheckInfoHeader() const;
     void DropProfileOutsideBlock();
 };

@@ -203,7 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(pixels.cx > 0 && pixels.cy != 0);
 
     DECODEDDIB decoded;
-    if (DecodeBothWays(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize(), decoded)) {
+    const bool bDecoded = DecodeBothWays(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize(), decoded);
+    // A bitmap kept is one every device draws: the decoder takes it.
+    FUZZ_CHECK(bDecoded || ClaimedPixels(dib.GetInfoBytes(), dib.GetInfoSize()) > MAX_DECODED_PIXELS);
+    if (bDecoded) {
         FUZZ_CHECK(decoded.nWidth == pixels.cx && decoded.nHeight == (pixels.cy < 0 ? -LONGLONG{pixels.cy} : pixels.cy));
         // The cache gives the same picture, and the same object while the bytes stay.
         const auto cached = AfxDecodedDibFor(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize());

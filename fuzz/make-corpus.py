@@ -144,6 +144,10 @@ def make_dib():
                                          rows(4, 2, 4)) + words())
     write(t, "lie-clrused-beyond-table.bmp", bmp(info_header(40, 4, 2, 4, clr_used=20) + palette(16),
                                                  rows(4, 2, 4)) + words())
+    # Indexed pictures without the colours their indices need: refused with
+    # the reason, never drawn blank.
+    for bits in (1, 2):
+        write(t, f"lie-pal{bits}-no-table.bmp", bmp(info_header(40, 7, 3, bits), rows(7, 3, bits)) + words())
     write(t, "lie-height-huge.bmp", bmp(info_header(40, 4, 0x7FFFFFFF, 24), image) + words())
     write(t, "lie-width-huge-1bit.bmp", bmp(info_header(40, 0x7FFFFFFF, 1, 1) + palette(2), image) + words())
     write(t, "lie-rle8-topdown.bmp", bmp(info_header(40, 6, -4, 8, BI_RLE8, len(s)) + palette(256), s) + words())
@@ -231,6 +235,11 @@ def make_job():
                                         bmp(info_header(40, 5, 2, 24), rows(5, 2, 24))))
     write(t, "form-bad.job", job(report, b"1 P couriernew n n 10 form.bmp 0 0 100 100", b"BMnot a bitmap"))
     write(t, "form-missing.job", job(report, b"1 P couriernew n n 10 nosuch.bmp"))
+    # Forms that cannot be used: the job ends before its first page, no PDF.
+    write(t, "form-pal2-no-table.job", job(report, b"1 P couriernew n n 10 form.bmp 0 0 100 100",
+                                           bmp(info_header(40, 7, 3, 2), rows(7, 3, 2))))
+    write(t, "form-cut-in-image.job", job(report, b"1 P couriernew n n 10 form.bmp",
+                                          bmp(info_header(40, 5, 2, 24), rows(5, 2, 24))[:70]))
     write(t, "option-file.job", job(report, b"$2 L courieroem b n 1006\r\n"))
     write(t, "auto-pitch-wide.job", job(b"X" * 300 + b"\r\n" + b"Y\r\n" * 120, b"1 L courieransi n n ?"))
     write(t, "pitch-zero.job", job(report, b"1 P courier n n 0"))

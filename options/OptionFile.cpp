@@ -1,8 +1,13 @@
+#include "../platform/spool/FilterMode.h"
 #include "../platform/system/CFile.h"
 #include "../view/CartaView.h"
 
 void CCartaView::LoadOptionFile()
 {
+    // A print server's job brings its words with it: the filter reads no
+    // file beside the text, whatever the job's names lead to.
+    if (AfxGetFilterJob())
+        return;
     CFile fileOptions;
     CFileException error;
     const CString strPath = m_strTextPath + "$";

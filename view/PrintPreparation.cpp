@@ -9,13 +9,26 @@
 BOOL CCartaView::OnPreparePrinting(CPrintInfo* pInfo)
 {
     ReadJobOptions();
+    // A run already ending (a wrong word, a form that is not there) starts no job.
+    if (AfxQuitPending())
+        return FALSE;
 
-    // The bitmap is read again for every job; one that cannot be opened
-    // leaves what was read before.
+    // The form is read again for every job. A job is never printed without
+    // the form it names: one that cannot be opened or read ends the run,
+    // said, before any page.
     if (!m_strBitmapPath.IsEmpty()) {
         CFile fileBitmap;
-        if (fileBitmap.Open(m_strBitmapPath, CFile::modeRead))
-            m_dib.ReadBmp(&fileBitmap);
+        CFileException error;
+        if (!fileBitmap.Open(m_strBitmapPath, CFile::modeRead, &error)) {
+            m_dib.Clear();
+            AfxMessageBox("errore apertura: " + m_strBitmapPath + ": " + error.GetErrorMessage());
+            PostQuitMessage(QUIT_FAILURE);
+            return FALSE;
+        }
+        if (!m_dib.ReadBmp(&fileBitmap)) {
+            PostQuitMessage(QUIT_FAILURE);
+            return FALSE;
+        }
     }
 
     // The text is opened once and stays open.

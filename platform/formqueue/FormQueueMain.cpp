@@ -18,6 +18,7 @@
 #include "QueueUndo.h"
 #include "ServerQueue.h"
 #include "TempFile.h"
+#include "../system/EscapedText.h"
 
 #include <cups/cups.h>
 
@@ -45,9 +46,17 @@ void CatchStopSignals()
         sigaction(nSignal, &action, nullptr);
 }
 
+// A line of what it says: the printer's answers, lpadmin's words and the
+// names given come from outside, and are written out as the filter writes
+// its server lines.
+void Say(std::FILE* pStream, const std::string& strLine)
+{
+    std::fprintf(pStream, "%s\n", AfxEscapeControls(strLine).c_str());
+}
+
 int Fail(const std::string& strMessage)
 {
-    std::fprintf(stderr, "lumo-formqueue: %s\n", strMessage.c_str());
+    Say(stderr, "lumo-formqueue: " + strMessage);
     return 1;
 }
 
@@ -127,8 +136,7 @@ int MakeFormQueue(const FormQueueArguments& args)
                     "il pacchetto lumo-server; cupsd li legge quando riparte)" + undo.Undo());
 
     undo.Keep();
-    std::printf("coda %s pronta: %s (%s), i testi stampati da Lumo\n", queue.c_str(), uri.c_str(),
-                printer.strMakeAndModel.c_str());
+    Say(stdout, "coda " + queue + " pronta: " + uri + " (" + printer.strMakeAndModel + "), i testi stampati da Lumo");
     return 0;
 }
 
@@ -143,8 +151,11 @@ int main(int argc, char** argv)
     }
     std::string error;
     const std::optional<FormQueueArguments> args = ReadArguments(words, error);
-    if (!args)
-        return Fail(error + "\n" + g_pszFormQueueUsage);
+    if (!args) {
+        Fail(error);
+        std::fprintf(stderr, "%s\n", g_pszFormQueueUsage);
+        return 1;
+    }
     CatchStopSignals();
     return MakeFormQueue(*args);
 }

@@ -108,7 +108,7 @@ public:
         }
         m_fonts.clear();
         m_images.clear();
-        m_strLostText.clear();
+        m_strLost.clear();
         return 1;
     }
 
@@ -126,9 +126,9 @@ public:
             return -1;
         Flush();
         m_bInPage = FALSE;
-        // Text that could not be written is a page that cannot be printed.
-        if (!m_strLostText.empty()) {
-            AfxSetLastError(ERROR_PRINT_SYSTEM, m_strLostText);
+        // Text or a form that could not be written is a page that cannot be printed.
+        if (!m_strLost.empty()) {
+            AfxSetLastError(ERROR_PRINT_SYSTEM, m_strLost);
             return -1;
         }
         if (!m_pWriter->EndPage())
@@ -280,12 +280,12 @@ private:
         if (nFont >= 0)
             m_pWriter->ShowGlyphs(nFont, m_text.emSize * POINTS_PER_UNIT, m_text.hScale * 100.0, X(m_text.x),
                                   Y(m_text.baseline), m_text.glyphs.data(), m_text.glyphs.size(), m_text.color);
-        else if (m_strLostText.empty() && !m_pWriter->Failed())
-            m_strLostText = "The font " + m_text.pFace->Family() + " (" + m_text.pFace->File() +
-                            ") cannot be put into the PDF: " +
-                            (m_text.pFace->Embeddable() ? "its file cannot be read."
-                                                        : "it has no TrueType or CFF outlines, and no monospaced "
-                                                          "font of this machine has.");
+        else if (m_strLost.empty() && !m_pWriter->Failed())
+            m_strLost = "The font " + m_text.pFace->Family() + " (" + m_text.pFace->File() +
+                        ") cannot be put into the PDF: " +
+                        (m_text.pFace->Embeddable() ? "its file cannot be read."
+                                                    : "it has no TrueType or CFF outlines, and no monospaced "
+                                                      "font of this machine has.");
         m_text.glyphs.clear();
     }
 
@@ -356,6 +356,9 @@ private:
         CDibRows rows;
         if (rows.Open(pInfo, source.cbInfo, pBits, source.cbBits))
             nImage = AddPart(rows, source);
+        else if (m_strLost.empty() && !m_pWriter->Failed())
+            m_strLost = "The form cannot be put into the PDF: its picture cannot be decoded (not enough memory, or "
+                        "not a picture the decoder reads).";
         m_images.push_back({std::vector<BYTE>(pInfo, pInfo + source.cbInfo), source.cbBits, nBitsPrint,
                             source.nBitsId, source.xSrc, source.ySrc, source.cxSrc, source.cySrc, nImage});
         return nImage;
@@ -430,8 +433,8 @@ private:
     std::unique_ptr<CPdfWriter> m_pWriter;
     BOOL m_bInPage = FALSE;
     std::string m_strReceipt;
-    // Why text of the page could not be written; empty while all could.
-    std::string m_strLostText;
+    // Why text or a form of the page could not be written; empty while all could.
+    std::string m_strLost;
     std::vector<std::pair<const CFontFace*, int>> m_fonts;
     std::vector<EMBEDDED> m_images;
     PendingText m_text;

@@ -1,6 +1,6 @@
 #include "CupsOptions.h"
 
-#include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -8,6 +8,16 @@ namespace {
 bool IsBlank(char ch)
 {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v';
+}
+
+// The name as the options are kept by: ASCII letters in lower case, as
+// strcasecmp compares them.
+std::string Key(std::string strName)
+{
+    for (char& ch : strName)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    return strName;
 }
 
 } // namespace
@@ -40,7 +50,7 @@ CCupsOptions::CCupsOptions(const char* pszOptions)
         while (IsBlank(at(i)))
             ++i;
         if (at(i) != '=') {
-            if (strncasecmp(name.c_str(), "no", 2) == 0)
+            if (Key(name.substr(0, 2)) == "no")
                 Add(name.substr(2), "false");
             else
                 Add(name, "true");
@@ -91,28 +101,17 @@ void CCupsOptions::Add(const std::string& strName, const std::string& strValue)
 {
     if (strName.empty())
         return;
+    std::string key = Key(strName);
     // CUPS keeps one of the two names of print quality, the last given.
-    const char* pszOther = strcasecmp(strName.c_str(), "cupsPrintQuality") == 0 ? "print-quality"
-                           : strcasecmp(strName.c_str(), "print-quality") == 0  ? "cupsPrintQuality"
-                                                                                : nullptr;
-    for (auto it = m_options.begin(); pszOther && it != m_options.end(); ++it)
-        if (strcasecmp(it->first.c_str(), pszOther) == 0) {
-            m_options.erase(it);
-            break;
-        }
-    for (auto& [name, value] : m_options)
-        if (strcasecmp(name.c_str(), strName.c_str()) == 0) {
-            value = strValue;
-            return;
-        }
-    m_options.emplace_back(strName, strValue);
+    if (key == "cupsprintquality")
+        m_options.erase("print-quality");
+    else if (key == "print-quality")
+        m_options.erase("cupsprintquality");
+    m_options.insert_or_assign(std::move(key), strValue);
 }
 
 const char* CCupsOptions::Get(const char* pszName) const
 {
-    for (const auto& [name, value] : m_options)
-        // Names compare as cupsGetOption compares them: case aside.
-        if (strcasecmp(name.c_str(), pszName) == 0)
-            return value.c_str();
-    return nullptr;
+    const auto it = m_options.find(Key(pszName ? pszName : ""));
+    return it == m_options.end() ? nullptr : it->second.c_str();
 }

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 class CCupsOptions {
 public:
@@ -16,5 +15,7 @@ public:
 private:
     void Add(const std::string& strName, const std::string& strValue);
 
-    std::vector<std::pair<std::string, std::string>> m_options;
+    // Values by name in lower case: names compare as cupsGetOption compares
+    // them, case aside, and each is found at once however many there are.
+    std::unordered_map<std::string, std::string> m_options;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "MemoryPrinterStore.h"
 #include "Spooler.h"
@@ -23,12 +24,12 @@ std::unique_ptr<CPrinterStore>& PreviousStore()
 
 } // namespace
 
-void AfxEnterFilterMode(const FILTERJOB& job)
+void AfxEnterFilterMode(FILTERJOB job)
 {
-    auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm, job.sheets));
+    auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm, std::move(job.sheets)));
     if (!CurrentJob())
         PreviousStore() = std::move(previous);
-    CurrentJob() = job;
+    CurrentJob() = std::move(job);
 }
 
 void AfxLeaveFilterMode()

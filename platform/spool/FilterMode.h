@@ -21,7 +21,9 @@ struct FILTERJOB {
     bool bCountPages = true;   // the filter's "PAGE:" lines are the server's count of the sheets
 };
 
-void AfxEnterFilterMode(const FILTERJOB& job);
+// The job's sheets move into the printer store (a PPD may name hundreds of
+// thousands): the job kept after has none.
+void AfxEnterFilterMode(FILTERJOB job);
 // Back to a desktop program's printers and messages (tests).
 void AfxLeaveFilterMode();
 // The filter's job, or null when the program is not a filter.

@@ -1,10 +1,16 @@
 #include "PpdSheets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -77,6 +83,20 @@ bool FromLumoType(const std::string& strLine)
     return begin != std::string::npos && strLine.compare(begin, 21, "application/vnd.lumo-") == 0;
 }
 
+// How many sheets the text names, near enough to make room for them at once:
+// the lines of the keyword that names the most.
+std::size_t SheetsNamed(std::string_view text)
+{
+    std::size_t nMost = 0;
+    for (const std::string_view keyword : {"\n*ImageableArea ", "\n*PaperDimension "}) {
+        std::size_t nLines = 0;
+        for (std::size_t at = text.find(keyword); at != std::string_view::npos; at = text.find(keyword, at + 1))
+            ++nLines;
+        nMost = std::max(nMost, nLines);
+    }
+    return nMost;
+}
+
 int Hmm(double points)
 {
     return static_cast<int>(std::lround(std::max(0.0, points) * HMM_PER_POINT));
@@ -86,25 +106,22 @@ int Hmm(double points)
 
 PPDSHEET& CPpdSheets::Sheet(const std::string& strName)
 {
-    for (PPDSHEET& sheet : m_sheets)
-        if (sheet.strName == strName)
-            return sheet;
-    m_sheets.push_back({});
-    m_sheets.back().strName = strName;
-    return m_sheets.back();
+    const auto [it, bNew] = m_index.try_emplace(strName, m_sheets.size());
+    if (bNew)
+        m_sheets.emplace_back();
+    return m_sheets[it->second];
 }
 
 const PPDSHEET* CPpdSheets::Find(const std::string& strName) const
 {
-    for (const PPDSHEET& sheet : m_sheets)
-        if (sheet.strName == strName)
-            return &sheet;
-    return nullptr;
+    const auto it = m_index.find(strName);
+    return it == m_index.end() ? nullptr : &m_sheets[it->second];
 }
 
 BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
 {
     m_sheets.clear();
+    m_index.clear();
     m_strDefault.clear();
     m_bPassesOn = FALSE;
     std::ifstream in(strPath, std::ios::binary);
@@ -112,30 +129,33 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
         strError = strPath + ": " + std::strerror(errno);
         return FALSE;
     }
-    std::string strDefaultDimension;
-    std::size_t nRead = 0;
-    std::string line;
-    while (nRead < MAX_FILE) {
-        line.clear();
-        char c = 0;
-        bool bLong = false;
-        bool bEnd = true;
-        while (in.get(c)) {
-            bEnd = false;
-            ++nRead;
-            if (c == '\n' || c == '\r')
-                break;
-            if (line.size() < MAX_LINE)
-                line += c;
-            else
-                bLong = true;
-            if (nRead >= MAX_FILE)
-                break;
-        }
-        if (bEnd)
+    // The file, as far as the bound, in one piece: its lines are read from there.
+    std::string text;
+    std::error_code error;
+    const std::uintmax_t nSize = std::filesystem::file_size(strPath, error);
+    text.reserve(error ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(nSize, MAX_FILE)));
+    std::vector<char> buffer(1 << 16);
+    while (text.size() < MAX_FILE) {
+        in.read(buffer.data(), static_cast<std::streamsize>(std::min(buffer.size(), MAX_FILE - text.size())));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in)
             break;
-        if (bLong || line.empty() || line[0] != '*')
+    }
+    if (in.bad()) {
+        strError = strPath + ": " + std::strerror(errno);
+        return FALSE;
+    }
+    const std::size_t nSheets = SheetsNamed(text);
+    m_sheets.reserve(nSheets);
+    m_index.reserve(nSheets);
+    std::string strDefaultDimension;
+    for (std::size_t nStart = 0; nStart < text.size();) {
+        const std::size_t nEnd = std::min(text.find_first_of("\r\n", nStart), text.size());
+        const std::string_view view(text.data() + nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (view.size() > MAX_LINE || view.empty() || view[0] != '*')
             continue;
+        const std::string line(view);
         if (StartsWith(line, "*ImageableArea ")) {
             const std::vector<double> n = QuotedNumbers(line);
             if (n.size() == 4) {
@@ -156,10 +176,6 @@ BOOL CPpdSheets::Read(const std::string& strPath, std::string& strError)
         } else if (FromLumoType(line)) {
             m_bPassesOn = TRUE;
         }
-    }
-    if (in.bad()) {
-        strError = strPath + ": " + std::strerror(errno);
-        return FALSE;
     }
     if (m_strDefault.empty())
         m_strDefault = strDefaultDimension;

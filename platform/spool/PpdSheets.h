@@ -9,12 +9,12 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Spooler.h"
 
 struct PPDSHEET {
-    std::string strName; // the PPD's name of the size: "A4", "Letter"
     double cx = 0, cy = 0; // the sheet, in points
     double left = 0, bottom = 0, right = 0, top = 0; // the imageable area, in points from the lower left corner
     bool bImageable = false; // an *ImageableArea was given
@@ -40,7 +40,8 @@ private:
     PPDSHEET& Sheet(const std::string& strName);
     const PPDSHEET* Find(const std::string& strName) const;
 
-    std::vector<PPDSHEET> m_sheets;
+    std::vector<PPDSHEET> m_sheets; // in the order the file names them
+    std::unordered_map<std::string, size_t> m_index; // a sheet's place in m_sheets, by the PPD's name of its size
     std::string m_strDefault;
     BOOL m_bPassesOn = FALSE;
 };

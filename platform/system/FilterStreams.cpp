@@ -1,15 +1,15 @@
 #include "FilterStreams.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
-
-#include "FileDescriptor.h"
 
 namespace {
 
@@ -17,57 +17,115 @@ namespace {
 // enough for it to say so, and keeps a pipe's copy bounded.
 constexpr off_t MAX_COPIED_TEXT = (off_t{1} << 31) + 1;
 
-// A pipe cannot be read twice: its bytes go into a file in memory, which the
-// page reader opens by name like any other. Nothing touches the disk.
-int CopyIntoMemory(int fdFrom)
+const char* const NOT_REGULAR = "not a regular file (a FIFO, a device or a socket)";
+
+// Why a file of this kind is no text: a folder, or anything but a regular file.
+std::string KindRefused(const struct stat& st)
 {
-    CFd fd(::memfd_create("lumo-text", MFD_CLOEXEC));
-    if (fd.Get() < 0)
-        return -1;
+    return S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : NOT_REGULAR;
+}
+
+bool ClearNonBlocking(int fd)
+{
+    const int nFlags = ::fcntl(fd, F_GETFL);
+    return nFlags >= 0 && ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) == 0;
+}
+
+// The job's file. Its kind is looked at before it is opened to be read
+// (opening a device may act, a FIFO's open waits for a writer); what is
+// opened then must be that same regular file, whatever the name has come to
+// lead to meanwhile.
+CFd OpenJobFile(const char* pszFile, std::string& strWhy)
+{
+    struct stat seen {};
+    {
+        const CFd fdPath(::open(pszFile, O_PATH | O_CLOEXEC));
+        if (fdPath.Get() < 0 || ::fstat(fdPath.Get(), &seen) != 0) {
+            strWhy = std::strerror(errno);
+            return CFd();
+        }
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        strWhy = KindRefused(seen);
+        return CFd();
+    }
+    CFd fd(::open(pszFile, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !ClearNonBlocking(fd.Get())) {
+        strWhy = std::strerror(errno);
+        return CFd();
+    }
+    if (!S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+        strWhy = S_ISREG(st.st_mode) ? "the file changed while it was opened" : KindRefused(st);
+        return CFd();
+    }
+    return fd;
+}
+
+// The temporary folder, as the print server gives its filters one.
+std::string TemporaryFolder()
+{
+    const char* pszFolder = std::getenv("TMPDIR");
+    return pszFolder && *pszFolder ? pszFolder : "/tmp";
+}
+
+// A stream cannot be read twice: its bytes go into a file of the temporary
+// folder that has no name (it goes when the job does), which the page
+// reader reads as any other; the filter's memory does not grow with it.
+CFd CopyIntoTemporaryFile(int fdFrom, std::string& strWhy)
+{
+    const std::string strFolder = TemporaryFolder();
+    CFd fd(::open(strFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (fd.Get() < 0) {
+        strWhy = "no file of its own in the temporary folder " + strFolder + ": " + std::strerror(errno);
+        return CFd();
+    }
     std::vector<char> buffer(1 << 16);
     off_t nTotal = 0;
     while (nTotal < MAX_COPIED_TEXT) {
-        const ssize_t n = ::read(fdFrom, buffer.data(), buffer.size());
+        const auto nWant = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(buffer.size()), MAX_COPIED_TEXT - nTotal));
+        const ssize_t n = ::read(fdFrom, buffer.data(), nWant);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return -1;
+            strWhy = std::strerror(errno);
+            return CFd();
         }
-        if (AfxWriteAll(fd.Get(), buffer.data(), static_cast<size_t>(n)) != 0)
-            return -1;
+        if (const int nError = AfxWriteAll(fd.Get(), buffer.data(), static_cast<size_t>(n))) {
+            strWhy = "its copy in the temporary folder " + strFolder + ": " + std::strerror(nError);
+            return CFd();
+        }
         nTotal += n;
     }
-    return fd.Release();
+    return fd;
 }
 
-// The text as a descriptor that can be opened again by name: a regular
-// file as it is, anything else copied into memory.
-int OpenText(const char* pszFile)
+// Standard input: a regular file as it is, a folder refused, anything else copied.
+CFd OpenStandardInput(std::string& strWhy)
 {
-    CFd fdInput(pszFile ? ::open(pszFile, O_RDONLY | O_CLOEXEC) : ::fcntl(0, F_DUPFD_CLOEXEC, 3));
-    if (fdInput.Get() < 0)
-        return -1;
+    CFd fd(::fcntl(0, F_DUPFD_CLOEXEC, 3));
     struct stat st {};
-    if (::fstat(fdInput.Get(), &st) != 0)
-        return -1;
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0) {
+        strWhy = std::strerror(errno);
+        return CFd();
+    }
     if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return -1;
+        strWhy = std::strerror(EISDIR);
+        return CFd();
     }
     if (S_ISREG(st.st_mode))
-        return ::fcntl(fdInput.Get(), F_DUPFD_CLOEXEC, 3);
-    return CopyIntoMemory(fdInput.Get());
+        return fd;
+    return CopyIntoTemporaryFile(fd.Get(), strWhy);
 }
 
 } // namespace
 
 CFilterStreams::~CFilterStreams()
 {
-    for (const int fd : {m_fdOutput, m_fdText})
-        if (fd >= 0)
-            ::close(fd);
+    if (m_fdOutput >= 0)
+        ::close(m_fdOutput);
 }
 
 bool CFilterStreams::Open(const char* pszFile, std::string& strError)
@@ -77,16 +135,17 @@ bool CFilterStreams::Open(const char* pszFile, std::string& strError)
         strError = std::string("Standard output cannot be used: ") + std::strerror(errno);
         return false;
     }
-    m_fdText = OpenText(pszFile);
-    if (m_fdText < 0) {
+    std::string strWhy;
+    m_text = pszFile ? OpenJobFile(pszFile, strWhy) : OpenStandardInput(strWhy);
+    if (m_text.Get() < 0) {
         strError = std::string("The text to print cannot be read: ") + (pszFile ? pszFile : "standard input") + ": " +
-                   std::strerror(errno);
+                   strWhy;
         return false;
     }
     return true;
 }
 
-std::string CFilterStreams::TextPath() const
+CHeldFile CFilterStreams::HoldText(const std::string& strName)
 {
-    return "/proc/self/fd/" + std::to_string(m_fdText);
+    return CHeldFile(strName, std::move(m_text));
 }

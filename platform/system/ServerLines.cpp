@@ -2,13 +2,9 @@
 
 #include <cstdio>
 
-namespace {
+#include "EscapedText.h"
 
-bool IsControl(char ch)
-{
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte < 0x20 || byte == 0x7F;
-}
+namespace {
 
 std::string Line(const char* pszPrefix, std::string_view text)
 {
@@ -23,38 +19,6 @@ void Write(const std::string& strLines)
 }
 
 } // namespace
-
-bool AfxHasControlCharacter(std::string_view text)
-{
-    for (const char ch : text)
-        if (IsControl(ch))
-            return true;
-    return false;
-}
-
-std::string AfxEscapeControls(std::string_view text)
-{
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char ch : text) {
-        if (!IsControl(ch)) {
-            escaped += ch;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(ch);
-        switch (byte) {
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        default:
-            escaped += "\\x";
-            escaped += HEX[byte >> 4];
-            escaped += HEX[byte & 0xF];
-        }
-    }
-    return escaped;
-}
 
 void AfxWriteServerLine(const char* pszPrefix, std::string_view text)
 {

@@ -7,15 +7,8 @@
 #include <string>
 #include <string_view>
 
-// TRUE when the text holds a control character (a byte below 32, or 127).
-bool AfxHasControlCharacter(std::string_view text);
-
-// The text with each control character written out: "\n", "\r", "\t" as
-// those two characters, any other as "\xNN".
-std::string AfxEscapeControls(std::string_view text);
-
-// Writes "PREFIX: text" to standard error as one line, every control
-// character of the text written out.
+// Writes "PREFIX: text" to standard error as one line, the text escaped as
+// AfxEscapeControls escapes it.
 void AfxWriteServerLine(const char* pszPrefix, std::string_view text);
 
 // Writes "PREFIX: line" for each line of the text (one for an empty text),

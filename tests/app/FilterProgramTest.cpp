@@ -3,6 +3,8 @@
 // the PDF alone on standard output, PAGE: and ERROR: lines on standard error.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "FaultSupport.h"
 #include "PdfReadBack.h"
 #include "TestSupport.h"
 #include "dib/BmpWriter.h"
@@ -52,9 +55,12 @@ protected:
     // or caches into, if it wrote any.
     std::vector<std::string> Environment() const
     {
-        return {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config", "XDG_CACHE_HOME=" + home + "/.cache",
-                "LUMO_FORMS_DIR=" + forms, "CUPS_SERVER=" + home + "/none.sock",
-                "CUPS_SERVERROOT=" + serverRoot, "PPD=" + ppd, "FINAL_CONTENT_TYPE=" + finalType};
+        std::vector<std::string> variables = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                              "XDG_CACHE_HOME=" + home + "/.cache", "LUMO_FORMS_DIR=" + forms,
+                                              "CUPS_SERVER=" + home + "/none.sock", "CUPS_SERVERROOT=" + serverRoot,
+                                              "PPD=" + ppd, "FINAL_CONTENT_TYPE=" + finalType};
+        variables.insert(variables.end(), env.begin(), env.end());
+        return variables;
     }
 
     std::string Output() const
@@ -84,6 +90,7 @@ protected:
     std::string serverRoot = dir.Path() + "/server"; // the print server's folder, with no cupsd.conf unless a test writes one
     std::string ppd; // the queue's PPD, as the server names it; none when empty
     std::string finalType; // the format the queue's road ends in, as the server names it
+    std::vector<std::string> env; // more of the server's environment for the filter ("TMPDIR=...")
 };
 
 TEST_F(FilterProgramTest, TextFromAFileOrStandardInputBecomesThePdfOnStandardOutput)
@@ -215,10 +222,11 @@ TEST_F(FilterProgramTest, PagesFollowTheSheetAndWideLinesAreAnInfoLine)
     }
 }
 
-// A form the filter cannot draw, as any form it cannot read, is an ERROR
-// line naming it and why, and the job's status says it failed; the text is
-// printed all the same.
-TEST_F(FilterProgramTest, FormThatCannotBeDrawnIsAnErrorLine)
+// A form the filter cannot use, whatever the reason, fails the job before
+// its first page: one ERROR line naming the form and why, and nothing on
+// standard output, so that no page is ever printed without its form (a job
+// the server restarts fails again the same way).
+TEST_F(FilterProgramTest, FormThatCannotBeUsedFailsTheJobBeforeItsFirstPage)
 {
     struct Case {
         const char* pszForm;
@@ -231,6 +239,9 @@ TEST_F(FilterProgramTest, FormThatCannotBeDrawnIsAnErrorLine)
         f.image = std::string("\0\1", 2);
         return bmp::Make(f).bytes;
     };
+    const std::string example = FileText(std::string(LUMO_SOURCE_DIR) + "/examples/form.bmp");
+    bmp::Fields noColours = bmp::Of(64, 16, 2);
+    noColours.tableEntries = 0;
     const Case cases[] = {
         {"grande.bmp", emptyRunLength(65536, 2049),
          "bitmap troppo grande: {}: 65536 x 2049 pixel, oltre il limite di 128 MB di immagine decodificata"},
@@ -238,6 +249,11 @@ TEST_F(FilterProgramTest, FormThatCannotBeDrawnIsAnErrorLine)
          "bitmap troppo grande: {}: 3000000 x 1 pixel, oltre il limite di 1048576 pixel per lato"},
         {"testo.bmp", "Questo non e' un bitmap, solo testo.\r\n",
          "Invalid bitmap file: {}: non è un file BMP (non comincia con \"BM\")"},
+        {"tagliato.bmp", example.substr(0, example.size() / 2),
+         "Invalid bitmap file: {}: il file finisce prima dell'immagine che l'intestazione annuncia"},
+        {"senza-colori.bmp", bmp::Make(noColours).bytes,
+         "Invalid bitmap file: {}: tavolozza dei colori mancante o incompleta: l'intestazione annuncia 4 colori, il "
+         "file ne contiene 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszForm);
@@ -251,8 +267,8 @@ TEST_F(FilterProgramTest, FormThatCannotBeDrawnIsAnErrorLine)
         EXPECT_EQ(result.nStatus, 1) << result.strError;
         std::string reason = c.strReason;
         reason.replace(reason.find("{}"), 2, std::filesystem::canonical(path).string());
-        EXPECT_NE(result.strError.find("ERROR: Lumo: " + reason + "\n"), std::string::npos) << result.strError;
-        EXPECT_EQ(ReportField(CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf")), "Pages"), "2");
+        EXPECT_EQ(result.strError, "ERROR: Lumo: " + reason + "\n");
+        EXPECT_EQ(Output(), "");
     }
 }
 
@@ -291,6 +307,154 @@ TEST_F(FilterProgramTest, FailuresGiveAnErrorLineAndNoPdf)
             << c.strError << "\n" << result.strError;
         EXPECT_EQ(result.strError.find("PAGE:"), std::string::npos) << result.strError;
         EXPECT_EQ(Output(), "") << c.strError;
+    }
+}
+
+// A job's file that is no regular file is refused at once, named, without
+// a byte of it read: a device that never ends, a FIFO nobody writes to, a
+// socket, a folder.
+TEST_F(FilterProgramTest, JobFilesThatAreNoFilesAreRefusedAtOnce)
+{
+    const FifoWithoutWriter fifo(dir.Path() + "/fifo.txt");
+    const std::string socketPath = dir.Path() + "/socket.txt";
+    const int fdSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(fdSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
+    dir.Folder("folder.txt");
+    const std::string notRegular = "not a regular file (a FIFO, a device or a socket)";
+    const struct {
+        std::string strFile;
+        std::string strWhy;
+    } cases[] = {
+        {"/dev/zero", notRegular},
+        {fifo.Path(), notRegular},
+        {socketPath, notRegular},
+        {"folder.txt", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strFile);
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter({"13", "anna", "t", "1", "", c.strFile}, "> out.pdf");
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        EXPECT_EQ(result.strError, "ERROR: The text to print cannot be read: " + c.strFile + ": " + c.strWhy + "\n");
+        EXPECT_EQ(Output(), "");
+    }
+    EXPECT_FALSE(fifo.Rescued()) << "the filter waited for a writer of the FIFO";
+    ::close(fdSocket);
+}
+
+// Standard input, the print server's pipe from the filter before, is
+// copied into a file of the server's temporary folder that has no name:
+// nothing is left there after the job, and a folder that cannot take it
+// fails the job with the folder and the reason.
+TEST_F(FilterProgramTest, StandardInputIsCopiedIntoTheTemporaryFolder)
+{
+    const std::string tmp = dir.Folder("tmp");
+    env = {"TMPDIR=" + tmp};
+    const ProgramResult printed = Filter({"14", "anna", "t", "1", ""}, "> out.pdf", "report.txt");
+    ASSERT_EQ(printed.nStatus, 0) << printed.strError;
+    EXPECT_EQ(ReportField(CommandOutput("pdfinfo " + Quoted(dir.Path() + "/out.pdf")), "Pages"), "2");
+    EXPECT_TRUE(FilesIn(tmp).empty());
+
+    std::string big;
+    while (big.size() < (3u << 20))
+        big += "RIGA DI UN RAPPORTO LUNGO, PIU' GRANDE DEL DISCO TEMPORANEO\r\n";
+    dir.Write("grande.txt", big);
+    std::unique_ptr<SmallDisk> disk;
+    if (::geteuid() == 0)
+        disk = std::make_unique<SmallDisk>(dir.Path() + "/disco");
+    struct Case {
+        std::string strTmp;
+        std::string strWhy;
+    };
+    std::vector<Case> cases = {{dir.Path() + "/manca", "no file of its own in the temporary folder " + dir.Path() +
+                                                           "/manca: No such file or directory"}};
+    if (disk && disk->Mounted())
+        cases.push_back({disk->Path(), "its copy in the temporary folder " + disk->Path() + ": No space left on device"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strTmp);
+        env = {"TMPDIR=" + c.strTmp};
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult refused = Filter({"14", "anna", "t", "1", ""}, "> out.pdf", "grande.txt");
+        EXPECT_EQ(refused.nStatus, 1) << refused.strError;
+        EXPECT_EQ(refused.strError, "ERROR: The text to print cannot be read: standard input: " + c.strWhy + "\n");
+        EXPECT_EQ(Output(), "");
+    }
+    if (!disk || !disk->Mounted())
+        GTEST_SKIP() << "no small disk of the test's own (mounting a tmpfs needs root)";
+    EXPECT_TRUE(FilesIn(disk->Path()).empty());
+}
+
+// Messages about the text name the job's file as the server named it, else
+// the job's title; a name that would read as a switch is written as a path
+// and prints as a text; a name's control characters and bytes that are not
+// UTF-8 are written out.
+TEST_F(FilterProgramTest, MessagesNameTheJobsFileElseItsTitle)
+{
+    dir.Write("vuoto.txt", "");
+    dir.Write("-p", REPORT);
+    struct Case {
+        std::vector<std::string> args;
+        std::string strRedirections;
+        std::string strError; // standard error, whole; empty: the job prints
+    };
+    const Case cases[] = {
+        {{"15", "anna", "Bolla di marzo", "1", "", "vuoto.txt"}, "> out.pdf", "ERROR: Lumo: file vuoto: vuoto.txt\n"},
+        {{"15", "anna", "Bolla di marzo", "1", ""}, "< /dev/null > out.pdf", "ERROR: Lumo: file vuoto: Bolla di marzo\n"},
+        {{"15", "anna", "", "1", ""}, "< /dev/null > out.pdf", "ERROR: Lumo: file vuoto: standard input\n"},
+        {{"15", "anna", "-p", "1", ""}, "< /dev/null > out.pdf", "ERROR: Lumo: file vuoto: ./-p\n"},
+        {{"15", "anna", "/px", "1", ""}, "< /dev/null > out.pdf", "ERROR: Lumo: file vuoto: ./px\n"},
+        {{"15", "anna", "Citt\xC3\xA0 \xE2\x82\xAC \xC2\x9B" "2J \xE8", "1", ""}, "< /dev/null > out.pdf",
+         "ERROR: Lumo: file vuoto: Citt\xC3\xA0 \xE2\x82\xAC \\xC2\\x9B2J \\xE8\n"},
+        // Names that read as switches are the text all the same.
+        {{"15", "anna", "/px", "1", ""}, "< report.txt > out.pdf", ""},
+        {{"15", "anna", "/pt", "1", "", "-p"}, "> out.pdf", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2] + " " + c.strRedirections);
+        std::filesystem::remove(dir.Path() + "/out.pdf");
+        const ProgramResult result = Filter(c.args, c.strRedirections);
+        EXPECT_EQ(result.strError.find("/proc/"), std::string::npos) << result.strError;
+        if (c.strError.empty()) {
+            EXPECT_EQ(result.nStatus, 0) << result.strError;
+            EXPECT_EQ(result.strError, "PAGE: 1 1\nPAGE: 2 1\n");
+            continue;
+        }
+        EXPECT_EQ(result.nStatus, 1) << result.strError;
+        EXPECT_EQ(result.strError, c.strError);
+        EXPECT_EQ(Output(), "");
+    }
+}
+
+// What a server line quotes of a job (here a form's name) keeps valid UTF-8
+// as it is and writes out C1 controls and bytes that are not UTF-8, as it
+// writes out ASCII's control characters.
+TEST_F(FilterProgramTest, ServerLinesWriteOutC1ControlsAndBytesThatAreNotUtf8)
+{
+    const std::string name = "modulo_\xC3\xA8_\xC2\x9B" "2J_\x9B" "2J_\xE8_\xC0\xAF.bmp";
+    const ProgramResult result =
+        Filter({"16", "anna", "t", "1", "lumo-options='1 P couriernew n n 10 " + name + "'", "report.txt"}, "> out.pdf");
+    EXPECT_EQ(result.nStatus, 1) << result.strError;
+    EXPECT_EQ(result.strError, "ERROR: Form not found in the forms folders (" + forms +
+                                   "): modulo_\xC3\xA8_\\xC2\\x9B2J_\\x9B2J_\\xE8_\\xC0\\xAF.bmp\n");
+}
+
+// The filter's words are the job's: no option file beside the text is read,
+// whatever the job's file or title is called.
+TEST_F(FilterProgramTest, NoOptionFileBesideTheTextIsRead)
+{
+    dir.Write("report.txt$", "1 P couriernew n n 0");
+    dir.Write("Bolla$", "1 P couriernew n n 0");
+    for (const std::string& redirections : {std::string("> out.pdf"), std::string("< report.txt > out.pdf")}) {
+        SCOPED_TRACE(redirections);
+        std::vector<std::string> args = {"17", "anna", "Bolla", "1", ""};
+        if (redirections == "> out.pdf")
+            args.push_back("report.txt");
+        const ProgramResult result = Filter(args, redirections);
+        EXPECT_EQ(result.nStatus, 0) << result.strError;
+        EXPECT_EQ(result.strError, "PAGE: 1 1\nPAGE: 2 1\n");
     }
 }
 

@@ -38,6 +38,14 @@ std::string EmptyRunLength(LONG width, LONG height)
     return bmp::Make(f).bytes;
 }
 
+// A 2-bit form without the colour table its indices need.
+std::string NoColours()
+{
+    bmp::Fields f = bmp::Of(16, 4, 2);
+    f.tableEntries = 0;
+    return bmp::Make(f).bytes;
+}
+
 std::string Example(const char* pszName)
 {
     return FileText(std::string(LUMO_SOURCE_DIR) + "/examples/" + pszName);
@@ -115,6 +123,9 @@ std::vector<MessageCase> Cases()
           "decodificata"}},
         {"FormWiderThanAnyPdf", write("largo.bmp", EmptyRunLength(3000000, 1)), Job("10", "largo.bmp"),
          {"Lumo: bitmap troppo grande: largo.bmp: 3000000 x 1 pixel, oltre il limite di 1048576 pixel per lato"}},
+        {"FormWithoutItsColours", write("colori.bmp", NoColours()), Job("10", "colori.bmp"),
+         {"Lumo: Invalid bitmap file: colori.bmp: tavolozza dei colori mancante o incompleta: l'intestazione "
+          "annuncia 4 colori, il file ne contiene 0"}},
         // The option words and their file.
         {"PitchWordOnTheCommandLine", Nothing, Job("abc"),
          {"Lumo: dimensione Font = 0: \"abc\" sulla riga di comando"}},
@@ -171,6 +182,8 @@ TEST_P(ProgramMessagesTest, NamesTheFileAndTheReason)
     std::filesystem::permissions(strRunDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
 
     EXPECT_EQ(result.nStatus, 1) << result.strError;
+    // A run that failed leaves no PDF, whole or in part.
+    EXPECT_FALSE(std::filesystem::is_regular_file(strRunDir + "/bolla.txt.pdf"));
     for (const std::string& expected : c.lines)
         EXPECT_TRUE(result.strError.rfind(expected, 0) == 0 || result.strError.find("\n" + expected) != std::string::npos)
             << "expected a line starting with:\n" << expected << "\nstandard error:\n" << result.strError;

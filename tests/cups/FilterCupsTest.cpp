@@ -13,6 +13,7 @@
 
 #include "CupsServerTest.h"
 #include "PdfReadBack.h"
+#include "dib/BmpWriter.h"
 
 namespace {
 
@@ -284,6 +285,68 @@ TEST_F(FilterCupsTest, FormsOutsideTheFolderFailTheJob)
     EXPECT_EQ(good.nState, IPP_JOB_COMPLETED) << JobLog(good.nJob);
     std::filesystem::remove(FORMS + "/fuori.bmp");
     std::filesystem::remove(outside);
+}
+
+// A form the filter cannot use (too large to draw, without the colours its
+// pixels need) stops the job before its first page, with the ERROR line in
+// the server's log; restarted, it stops again: no page ever goes to the
+// printer without its form.
+TEST_F(FilterCupsTest, FormsThatCannotBeUsedNeverPrint)
+{
+    MakeFormQueue("moduli", "1 P couriernew n n 1006");
+    bmp::Fields huge = bmp::Of(65536, 2049, 8, BI_RLE8, 2);
+    huge.image = std::string("\0\1", 2);
+    bmp::Fields noColours = bmp::Of(64, 16, 2);
+    noColours.tableEntries = 0;
+    struct Case {
+        const char* pszForm;
+        std::string bytes;
+        std::string strError;
+    };
+    const Case cases[] = {
+        {"enorme.bmp", bmp::Make(huge).bytes,
+         "Lumo: bitmap troppo grande: " + FORMS + "/enorme.bmp: 65536 x 2049 pixel, oltre il limite di 128 MB di "
+         "immagine decodificata"},
+        {"colori.bmp", bmp::Make(noColours).bytes,
+         "Lumo: Invalid bitmap file: " + FORMS + "/colori.bmp: tavolozza dei colori mancante o incompleta"},
+    };
+    const std::string text = std::string(LUMO_EXAMPLES) + "/bolla.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszForm);
+        {
+            std::ofstream form(FORMS + "/" + c.pszForm, std::ios::binary);
+            form << c.bytes;
+        }
+        std::filesystem::permissions(FORMS + "/" + c.pszForm, std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read |
+                                                                  std::filesystem::perms::others_read);
+        const Printed printed =
+            Print("moduli", text, {"-o", "lumo-options=\"1 P couriernew n n 1006 " + std::string(c.pszForm) + "\""});
+        EXPECT_EQ(printed.nState, IPP_JOB_STOPPED);
+        EXPECT_TRUE(LoggedError(printed.nJob, c.strError)) << JobLog(printed.nJob);
+        EXPECT_FALSE(std::filesystem::exists(printed.strPdf) && std::filesystem::file_size(printed.strPdf) > 0);
+        EXPECT_LE(PageLogTotal("moduli", printed.nJob), 0); // no page counted
+
+        // The administrator restarts it: it stops again, and prints nothing.
+        const std::string job = "moduli-" + std::to_string(printed.nJob);
+        const ToolResult restarted = RunTool({"lp", "-i", job, "-H", "restart"});
+        ASSERT_EQ(restarted.nStatus, 0) << restarted.strOutput;
+        // Stopped a second time: the server logs the filter's line again.
+        auto errors = [&] {
+            std::istringstream lines(JobLog(printed.nJob));
+            int nLines = 0;
+            for (std::string line; std::getline(lines, line);)
+                nLines += line.rfind("E ", 0) == 0 && line.find("] " + c.strError) != std::string::npos ? 1 : 0;
+            return nLines;
+        };
+        for (int i = 0; i < 300 && !(errors() >= 2 && JobState("moduli", printed.nJob) == IPP_JOB_STOPPED); ++i)
+            usleep(100000);
+        EXPECT_EQ(errors(), 2) << JobLog(printed.nJob);
+        EXPECT_EQ(JobState("moduli", printed.nJob), IPP_JOB_STOPPED) << JobLog(printed.nJob);
+        EXPECT_FALSE(std::filesystem::exists(printed.strPdf) && std::filesystem::file_size(printed.strPdf) > 0);
+        RunTool({"cancel", job});
+        std::filesystem::remove(FORMS + "/" + c.pszForm);
+    }
 }
 
 // Copies past the server's MaxCopies (9999 here, its configuration sets

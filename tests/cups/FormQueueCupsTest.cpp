@@ -54,7 +54,7 @@ bool QueueExists(const std::string& strQueue)
 // its own, on the suite's bus; stopped with the test.
 class FormatsOnlyPrinter {
 public:
-    explicit FormatsOnlyPrinter(const char* pszFormats)
+    explicit FormatsOnlyPrinter(const std::string& strFormats)
     {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
@@ -74,10 +74,10 @@ public:
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
             execlp("ippeveprinter", "ippeveprinter", "-r", "off", "-n", "localhost", "-p", port.c_str(), "-f",
-                   pszFormats, "-d", spool.c_str(), "Formats only", static_cast<char*>(nullptr));
+                   strFormats.c_str(), "-d", spool.c_str(), "Formats only", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && !Answers(); ++i)
+        for (int i = 0; i < 100 && !Listens(); ++i)
             usleep(100000);
     }
     ~FormatsOnlyPrinter()
@@ -94,6 +94,18 @@ public:
     bool Answers() const
     {
         return RunTool({"ipptool", "-q", "-T", "2", Uri(), "get-printer-attributes.test"}).nStatus == 0;
+    }
+    // Takes connections, whatever its answers hold.
+    bool Listens() const
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(m_nPort));
+        const bool bListens = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return bListens;
     }
 
 private:
@@ -252,6 +264,37 @@ TEST_F(FormQueueCupsTest, RefusesAPrinterWithoutADriverlessFormat)
               0u)
         << refused.strOutput;
     EXPECT_NE(refused.strOutput.find("application/postscript"), std::string::npos) << refused.strOutput;
+    EXPECT_FALSE(QueueExists("bolle"));
+}
+
+// What the command says holds what came from outside: the printer's
+// answers and the words given. Valid UTF-8 stays as it is; control
+// characters, C1 controls and bytes that are not UTF-8 are written out, so
+// that none reaches the administrator's terminal.
+TEST_F(FormQueueCupsTest, WritesOutTheControlsOfWhatComesFromOutside)
+{
+    const FormatsOnlyPrinter hostile("image/pwg-raster,image/x\x1B[2J\xC2\x9B" "0m\xE8,image/\xC3\xA8");
+    ASSERT_TRUE(hostile.Listens());
+    m_queues.push_back("bolle");
+    const ToolResult refused = FormQueue({"bolle", hostile.Uri()});
+    EXPECT_EQ(refused.nStatus, 1) << refused.strOutput;
+    EXPECT_NE(refused.strOutput.find("image/x\\x1B[2J\\xC2\\x9B0m\\xE8, image/\xC3\xA8\n"), std::string::npos)
+        << refused.strOutput;
+
+    const ToolResult uri = FormQueue({"bolle", "socket://stampante\x1B]0;titolo\x07\xC2\x85/"});
+    EXPECT_EQ(uri.nStatus, 1) << uri.strOutput;
+    EXPECT_EQ(uri.strOutput.rfind("lumo-formqueue: stampante non driverless: "
+                                  "socket://stampante\\x1B]0;titolo\\x07\\xC2\\x85/: ",
+                                  0),
+              0u)
+        << uri.strOutput;
+    const ToolResult word = FormQueue({"bolle", PrinterUri(), "\x9B" "2J"});
+    EXPECT_EQ(word.nStatus, 1) << word.strOutput;
+    EXPECT_EQ(word.strOutput.rfind("lumo-formqueue: impostazione che non è NOME=VALORE: \\x9B2J\nuso: ", 0), 0u)
+        << word.strOutput;
+    for (const ToolResult* result : {&refused, &uri, &word})
+        for (const char ch : result->strOutput)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << result->strOutput;
     EXPECT_FALSE(QueueExists("bolle"));
 }
 

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "dib/Dib.h"
 #include "platform/system/CFile.h"
+#include "platform/drawing/DibDecoder.h"
 #include "platform/drawing/Gdi.h"
 
 namespace {
@@ -115,8 +116,8 @@ std::vector<GoodCase> GoodCases()
         {"Bitfields32", With([](Fields& f) { f.bitCount = 32; f.compression = BI_BITFIELDS; }), {4, 2}, 32, 0, 52},
         {"V5Bitfields32", With([](Fields& f) { f.headerSize = 124; f.bitCount = 32; f.compression = BI_BITFIELDS; }),
          {4, 2}, 32, 0, 124},
-        // Bit count 2 has no implied colours: no palette, though the table is there.
-        {"TwoBitsNoColors", With([](Fields& f) { f.bitCount = 2; f.tableEntries = 4; }), {4, 2}, 8, 0, 40},
+        // Bit count 2 implies its 4 colours, as 1, 4 and 8 bits imply theirs.
+        {"TwoBitsImplyFourColours", With([](Fields& f) { f.bitCount = 2; }), {4, 2}, 8, 4, 40},
         {"GapAfterTable", With([](Fields& f) { f.bitCount = 8; f.clrUsed = 2; f.gap = 100; }), {4, 2}, 8, 2, 40},
         {"SizeImageLongerThanRows", With([](Fields& f) {
              f.width = 3;
@@ -182,6 +183,10 @@ TEST_P(GoodFileTest, LoadsWithSizeColoursAndPalette)
     } else {
         EXPECT_EQ(info, file.bytes.substr(14, file.offBits - 14));
     }
+
+    // Every picture kept is one the decoder draws.
+    DECODEDDIB decoded;
+    EXPECT_TRUE(AfxDecodeDib(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize(), decoded));
 
     EXPECT_EQ(dib.GetColors() - dib.GetInfoBytes(), static_cast<std::ptrdiff_t>(c.tableOffset));
     ASSERT_EQ(dib.GetColorCount(), c.colors);
@@ -275,6 +280,14 @@ std::vector<BadCase> BadCases()
         {"TableBeyondBlock", Bytes([](Fields& f) { f.bitCount = 8; f.tableEntries = 16; }), kInvalid},
         {"ClrUsedBeyondBlock", Bytes([](Fields& f) { f.bitCount = 4; f.clrUsed = 20; f.tableEntries = 16; }), kInvalid},
         {"ClrUsedHuge", Bytes([](Fields& f) { f.bitCount = 4; f.clrUsed = 0xFFFFFFFF; f.tableEntries = 16; }), kInvalid},
+        // An indexed picture without the colours its indices need is never
+        // drawn blank: it is refused, whatever its depth.
+        {"OneBitWithoutColours", Bytes([](Fields& f) { f.bitCount = 1; f.tableEntries = 0; }), kInvalid,
+         "tavolozza dei colori mancante o incompleta: l'intestazione annuncia 2 colori, il file ne contiene 0"},
+        {"TwoBitsWithoutColours", Bytes([](Fields& f) { f.bitCount = 2; f.tableEntries = 0; }), kInvalid,
+         "tavolozza dei colori mancante o incompleta: l'intestazione annuncia 4 colori, il file ne contiene 0"},
+        {"TwoBitsWithTwoOfFourColours", Bytes([](Fields& f) { f.bitCount = 2; f.tableEntries = 2; }), kInvalid,
+         "tavolozza dei colori mancante o incompleta: l'intestazione annuncia 4 colori, il file ne contiene 2"},
         {"ClrUsed257On8Bits", Bytes([](Fields& f) { f.bitCount = 8; f.clrUsed = 257; }), kInvalid},
         {"ClrUsed300On1Bit", Bytes([](Fields& f) { f.bitCount = 1; f.clrUsed = 300; }), kInvalid},
         {"MasksMissing", Bytes([](Fields& f) { f.bitCount = 32; f.compression = BI_BITFIELDS; },
@@ -325,7 +338,8 @@ std::vector<BadCase> BadCases()
         {"BitCount3", Bytes(None, [](std::string& s) { Patch16(s, kBitCount, 3); }), kInvalid},
         {"BitCount64", Bytes(None, [](std::string& s) { Patch16(s, kBitCount, 64); }), kInvalid},
         {"CoreBitCount16", Bytes([](Fields& f) { f.headerSize = 12; f.bitCount = 16; }), kInvalid},
-        {"CoreTableCut", Bytes([](Fields& f) { f.headerSize = 12; f.bitCount = 8; f.tableEntries = 100; }), kInvalid},
+        {"CoreTableCut", Bytes([](Fields& f) { f.headerSize = 12; f.bitCount = 8; f.tableEntries = 100; }), kInvalid,
+         "tavolozza dei colori mancante o incompleta: l'intestazione annuncia 256 colori, il file ne contiene 100"},
         {"CoreWidthZero", Bytes([](Fields& f) { f.headerSize = 12; f.width = 0; f.image = std::string(8, 'x'); }),
          kInvalid},
         // Cut short before the image: the file ends inside its info block.
@@ -413,6 +427,9 @@ void ExpectSound(const CDib& dib, size_t fileSize)
     const CSize size = dib.GetPixelSize();
     EXPECT_GT(size.cx, 0);
     EXPECT_NE(size.cy, 0);
+    // A bitmap kept is a bitmap every device draws: the decoder takes it.
+    DECODEDDIB decoded;
+    EXPECT_TRUE(AfxDecodeDib(dib.GetInfoBytes(), dib.GetInfoSize(), dib.GetBits(), dib.GetImageSize(), decoded));
 }
 
 void ExpectRefusedOrSound(CDib& dib, const MessageLog& log, BOOL loaded, size_t fileSize)
@@ -641,7 +658,7 @@ TEST(DibTest, ColourCountFollowsBitCountWhenClrUsedIsZero)
     const struct {
         WORD bits;
         int colors;
-    } table[] = {{1, 2}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {32, 0}, {0, 0}, {2, 0}, {3, 0}};
+    } table[] = {{1, 2}, {2, 4}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {32, 0}, {0, 0}, {3, 0}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.bits);
         dib.Clear();

@@ -78,6 +78,31 @@ TEST(CupsOptionsTest, ReadAsCupsReadsThem)
         ExpectSameReading(pszArg);
 }
 
+// An argument of a hundred thousand names reads as a short one does: each
+// name has its last value, found case aside, and of the two names of print
+// quality only the last given is kept.
+TEST(CupsOptionsTest, HundredThousandNamesKeepTheirLastValues)
+{
+    constexpr int kNames = 100000;
+    std::string arg;
+    for (int n = 0; n < kNames; ++n)
+        arg += "opzione-" + std::to_string(n) + "=" + std::to_string(n) + " ";
+    for (int n = 0; n < kNames; n += 1000)
+        arg += "OPZIONE-" + std::to_string(n) + "=ultimo ";
+    arg += "print-quality=3 cupsPrintQuality=High noLandscape lumo-options='1 L'";
+    const CCupsOptions options(arg.c_str());
+    for (int n = 0; n < kNames; n += 997) {
+        const char* pszValue = options.Get(("Opzione-" + std::to_string(n)).c_str());
+        ASSERT_NE(pszValue, nullptr) << n;
+        EXPECT_EQ(pszValue, n % 1000 == 0 ? std::string("ultimo") : std::to_string(n)) << n;
+    }
+    EXPECT_EQ(options.Get("opzione-100000"), nullptr);
+    EXPECT_EQ(options.Get("print-quality"), nullptr);
+    EXPECT_STREQ(options.Get("cupsprintquality"), "High");
+    EXPECT_STREQ(options.Get("landscape"), "false");
+    EXPECT_STREQ(options.Get("lumo-options"), "1 L");
+}
+
 // Arguments made of the characters that matter to the rules, at random.
 TEST(CupsOptionsTest, RandomArgumentsReadAsCupsReadsThem)
 {

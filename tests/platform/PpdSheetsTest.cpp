@@ -73,4 +73,31 @@ TEST(PpdSheetsFileTest, NoFileNoSheetsAndLongLinesAreSkipped)
     EXPECT_EQ(sheets.Margins(21000, 29700).left, 0);
 }
 
+// A PPD of 274,185 sheet names, each line short, the whole just within the
+// 8 MiB the reader takes: every sheet is kept, a name given again keeps its
+// last values, and the default's margins are found.
+TEST(PpdSheetsFileTest, MostSheetNamesAFileCanHold)
+{
+    constexpr int kSheets = 274185;
+    std::string text = "*PPD-Adobe: \"4.3\"\n*DefaultPageSize: 274184\n";
+    for (int n = 0; n < kSheets; ++n)
+        text += "*PaperDimension " + std::to_string(n) + ": \"" + (n == 0 ? "595 842" : "1 1") + "\"\n";
+    text += "*ImageableArea 0: \"1 2 3 4\"\n*ImageableArea 0: \"10 20 585 822\"\n";
+    text += "*ImageableArea 274184: \"20 30 575 812\"\n*PaperDimension 274184: \"595 842\"\n";
+    ASSERT_LT(text.size(), 8u << 20);
+    TempDir dir;
+    CPpdSheets sheets;
+    std::string strError;
+    ASSERT_TRUE(sheets.Read(dir.Write("big.ppd", text), strError)) << strError;
+    EXPECT_EQ(sheets.DefaultSize(), "274184");
+    // The first sheet of that size is sheet 0, as it now stands.
+    const SHEETMARGINS first = sheets.Margins(20990, 29704);
+    EXPECT_EQ(first.left, 353);
+    EXPECT_EQ(first.top, 706);
+    // A size no sheet has: the default's, the last name of the file.
+    const SHEETMARGINS fallback = sheets.Margins(10000, 10000);
+    EXPECT_EQ(fallback.left, 706);
+    EXPECT_EQ(fallback.bottom, 1058);
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/framework/CPrintInfo.h"
 #include "platform/spool/PaperSizes.h"
 #include "platform/spool/PrinterNames.h"
+#include "platform/system/SystemError.h"
 #include "view/CartaView.h"
 
 namespace {
@@ -190,6 +191,34 @@ TEST_F(PdfOutputTest, BoldAndUnderlineAreReal)
         stroke = dark;
     }
     EXPECT_TRUE(stroke);
+}
+
+// A picture handed to the device that it cannot decode is never left out
+// of its page unsaid: the page fails, with the reason.
+TEST_F(PdfOutputTest, FormThatCannotBeDecodedFailsItsPage)
+{
+    bmp::Fields noColours = bmp::Of(8, 4, 2);
+    noColours.tableEntries = 0;
+    const bmp::File file = bmp::Make(noColours);
+    const std::string info = file.bytes.substr(14, file.offBits - 14);
+    const std::string bits = file.bytes.substr(file.offBits);
+    DEVMODEA dm{};
+    dm.dmPaperSize = 9;
+    dm.dmFields = DM_PAPERSIZE;
+    CDC dc;
+    ASSERT_TRUE(dc.CreateDC(nullptr, LUMO_PDF_PRINTER, nullptr, &dm));
+    const std::string pdf = dir.Path() + "/modulo.pdf";
+    DOCINFOA di{sizeof(DOCINFOA), "modulo", pdf.c_str(), nullptr, 0};
+    ASSERT_GT(dc.StartDoc(&di), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    dc.StretchDIBits(0, 0, 80, 40, 0, 0, 8, 4, bits.data(), bits.size(),
+                     reinterpret_cast<const BITMAPINFO*>(info.data()), info.size(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_LE(dc.EndPage(), 0);
+    char szReason[300] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), LANG_USER_DEFAULT, szReason, sizeof szReason,
+                   nullptr);
+    EXPECT_EQ(std::string(szReason).rfind("The form cannot be put into the PDF: ", 0), 0u) << szReason;
+    dc.AbortDoc();
 }
 
 TEST_F(PdfOutputTest, BitmapCornerLandsWhereTheSettingsSay)

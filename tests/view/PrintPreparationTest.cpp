@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "dib/BmpWriter.h"
@@ -166,6 +169,40 @@ TEST_F(PrintPreparationTest, LaterJobsTrimAgainScanOnceAndReadTheBitmapAgain)
     ASSERT_TRUE(view.OnPreparePrinting(&second));
     EXPECT_EQ(view.m_nMaxColumns, 40);
     EXPECT_FALSE(view.m_dib.IsEmpty());
+}
+
+// A job is never prepared without the form it names: a form that cannot be
+// read, on the first job or a later one, is said once and ends the run.
+TEST_F(PrintPreparationTest, FormThatCannotBeUsedEndsTheRunBeforeAnyPage)
+{
+    const std::string text = dir.Write("t.txt", "A\r\n");
+    const std::string bitmap = dir.Write("f.bmp", "This is no bitmap, just words.");
+    Parse("/p " + text + " 1 P couriernew n n 10 " + bitmap);
+    CPrintInfo info;
+    EXPECT_FALSE(view.OnPreparePrinting(&info));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Invalid bitmap file: " + bitmap +
+                                                         ": non è un file BMP (non comincia con \"BM\")"});
+    EXPECT_TRUE(view.m_dib.IsEmpty());
+    EXPECT_EQ(info.m_pPD->m_pd.hDC, nullptr);
+    int nCode = 0;
+    EXPECT_TRUE(AfxQuitPending(&nCode));
+    EXPECT_NE(nCode, 0);
+}
+
+TEST_F(PrintPreparationTest, FormGoneBeforeALaterJobEndsTheRun)
+{
+    const std::string bitmap = dir.Write("f.bmp", bmp::Make(bmp::Fields{}).bytes);
+    Parse("/p " + dir.Write("t.txt", "A\r\n") + " 1 P couriernew n n 10 " + bitmap);
+    CPrintInfo first;
+    ASSERT_TRUE(view.OnPreparePrinting(&first));
+    ASSERT_FALSE(view.m_dib.IsEmpty());
+    std::remove(bitmap.c_str());
+    CPrintInfo second;
+    EXPECT_FALSE(view.OnPreparePrinting(&second));
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"errore apertura: " + bitmap + ": " + std::strerror(ENOENT)});
+    // Nothing of the form read before is left to be drawn.
+    EXPECT_TRUE(view.m_dib.IsEmpty());
+    EXPECT_TRUE(AfxQuitPending());
 }
 
 // The screen view: the A4 sheet with the bitmap and page 1, in one font.
