@@ -4,10 +4,14 @@
 # copies included. For each, the writer alone (lumo_pdfwriter_bench
 # --blank, its bytes only counted) says its time, bytes and peak memory;
 # from them, the memory held per page of the first copy and per page of a
-# further copy. Then the filter lumotopdf as the print server runs it: a
-# job at the limit, the job of 20,000 form feeds with 9999 copies (refused
-# at its 101st page), and that job at the limit cancelled (SIGTERM) while
-# its copies are written. Builds Release with the benchmarks in build-bench.
+# further copy. Then the filter lumotopdf as the print server runs it, on
+# hostile jobs: copies words that are negative or would wrap, a job at the
+# limit, 20,000 form feeds with a copies word of 9999 (refused at its 101st
+# page; also under a 2 GB address-space limit), the same with the job's own
+# 9999 copies (made after the filter), /dev/zero and a FIFO as the job's
+# file, a PPD of 274,000 sheet names, and a job at the limit cancelled
+# (SIGTERM) while its copies are written: time, peak memory, exit status and
+# bytes written of each. Builds Release with the benchmarks in build-bench.
 #   bash bench/bounds.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,25 +49,53 @@ awk -v a="${peak[1000000x1]}" -v b="${peak[1x1]}" \
 awk -v a="${peak[100x9999]}" -v b="${peak[100x1]}" \
   'BEGIN { printf "held per page of a further copy: %.2f bytes (100 pages x 9999 copies against 1 copy)\n", (a - b) * 1024 / (100 * 9998) }'
 
-echo "== the filter lumotopdf"
+echo "== the filter lumotopdf: hostile jobs, as the print server runs it"
 # Two form feeds in a row are one blank page: 200 of them are 100 pages.
 printf '\f%.0s' $(seq 200) > "$work/ff200.txt"
 printf '\f%.0s' $(seq 20000) > "$work/ff20000.txt"
-# "wall-seconds peak-KiB exit-status output-bytes" of one run.
+printf 'PRIMA PAGINA\r\n\fSECONDA PAGINA\r\n' > "$work/report.txt"
+mkfifo "$work/fifo"
+# A PPD of as many sheet names as its 8 MiB bound holds.
+python3 - "$work/huge.ppd" <<'PY'
+import sys
+with open(sys.argv[1], "w") as f:
+    f.write('*PPD-Adobe: "4.3"\n*DefaultPageSize: S0\n')
+    n, size = 0, 0
+    while size < (8 << 20) - 64:
+        line = '*PageSize S%d: ""\n' % n
+        f.write(line)
+        size += len(line)
+        n += 1
+PY
+# "wall-seconds peak-KiB exit-status output-bytes" of one run; PPD and the
+# address-space limit (KiB, "unlimited") from the caller.
 measure() {
   local rc=0
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out.pdf" 2> "$work/err" || rc=$?
+  /usr/bin/time -f "%e %M" -o "$work/time" prlimit --as="${AS_LIMIT:-unlimited}" -- "$@" \
+    > "$work/out.pdf" 2> "$work/err" || rc=$?
   echo "$(tail -1 "$work/time") $rc $(stat -c %s "$work/out.pdf")"
 }
-frow() { printf '%-36s | %6s | %8s | %4s | %12s | %s\n' "$@"; }
+frow() { printf '%-44s | %6s | %8s | %4s | %12s | %s\n' "$@"; }
 frow job "wall s" "peak KiB" exit "output bytes" "last line"
-read -r s kb rc bytes < <(measure "$FILTER" 1 bench bench 9999 '' "$work/ff200.txt")
-frow "100 blank pages x 9999 copies" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
-read -r s kb rc bytes < <(measure "$FILTER" 1 bench bench 9999 '' "$work/ff20000.txt")
-frow "20,000 form feeds (10,000 pages) x 9999" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1)"
+# name | copies | options | file | PPD | address-space limit (bytes)
+while IFS='|' read -r name copies options file ppd limit; do
+  read -r s kb rc bytes < <(PPD="$ppd" AS_LIMIT="$limit" measure "$FILTER" 1 bench bench "$copies" "$options" "$file")
+  frow "$name" "$s" "$kb" "$rc" "$bytes" "$(grep -v '^PAGE:' "$work/err" | tail -1 | cut -c1-110)"
+done <<EOF2
+copies word -32769 (one copy)|1|lumo-options="-32769 P"|$work/report.txt||unlimited
+copies word 4294967297 (no wrap: refused)|1|lumo-options="4294967297 P"|$work/report.txt||unlimited
+copies word 99999999999999999999|1|lumo-options="99999999999999999999 P"|$work/report.txt||unlimited
+100 blank pages x copies word 9999|1|lumo-options=9999|$work/ff200.txt||unlimited
+10,000 blank pages x copies word 9999|1|lumo-options=9999|$work/ff20000.txt||unlimited
+the same under a 2 GB address-space limit|1|lumo-options=9999|$work/ff20000.txt||2147483648
+10,000 blank pages, lp -n 9999 (made after)|9999||$work/ff20000.txt||unlimited
+/dev/zero as the file|1||/dev/zero||unlimited
+a FIFO as the file|1||$work/fifo||unlimited
+a PPD of 274,000 sheet names|1||$work/report.txt|$work/huge.ppd|unlimited
+EOF2
 
 # Cancelled once 5 MB of its copies are out: the time from SIGTERM to its end.
-"$FILTER" 1 bench bench 9999 '' "$work/ff200.txt" > "$work/out.pdf" 2> "$work/err" &
+"$FILTER" 1 bench bench 1 lumo-options=9999 "$work/ff200.txt" > "$work/out.pdf" 2> "$work/err" &
 pid=$!
 while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s "$work/out.pdf")" -lt 5000000 ]; do sleep 0.005; done
 start=$(date +%s.%N)
@@ -71,5 +103,5 @@ kill -TERM "$pid" 2>/dev/null || true
 rc=0
 wait "$pid" || rc=$?
 end=$(date +%s.%N)
-frow "the same at the limit, SIGTERM" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')" "" "$rc" \
+frow "100 pages x 9999 copies, SIGTERM mid-copies" "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')" "" "$rc" \
   "$(stat -c %s "$work/out.pdf")" "(seconds from the signal to the end; 143: died of SIGTERM)"

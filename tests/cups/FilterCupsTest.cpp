@@ -159,7 +159,7 @@ TEST_F(FilterCupsTest, ExampleReportPrintsWithItsFormBoldUnderlineAndGrid)
     const std::string& pdf = printed.strPdf;
     EXPECT_EQ(RunTool({"qpdf", "--check", pdf}).nStatus, 0);
     EXPECT_EQ(Pages(pdf), 2);
-    EXPECT_NE(PageSize(pdf).find("595.276 x 841.89"), std::string::npos) << PageSize(pdf);
+    EXPECT_NE(PageSize(pdf).find("(A4)"), std::string::npos) << PageSize(pdf);
     EXPECT_EQ(ImagePages(pdf), (std::vector<int>{1, 2})); // the form under each page
     // Bold runs in a bold face, underlines as strokes.
     EXPECT_NE(RunTool({"pdffonts", pdf}).strOutput.find("Bold"), std::string::npos);
@@ -181,7 +181,8 @@ TEST_F(FilterCupsTest, ExampleReportPrintsWithItsFormBoldUnderlineAndGrid)
     ASSERT_TRUE(pCod && pQta);
     EXPECT_NEAR(pQta->xMin - pCod->xMin, 41 * 7.2, 0.05);
     EXPECT_NEAR(pQta->yMin, pCod->yMin, 0.01);
-    // The server counted the job's pages from the filter's PAGE: lines.
+    // The server counted the job's pages once, from the PAGE: lines of
+    // pdftopdf, which takes the filter's PDF on to the printer.
     EXPECT_EQ(PageLogTotal("bolle", printed.nJob), 2);
 }
 
@@ -211,28 +212,32 @@ TEST_F(FilterCupsTest, CobolReportWithLineFeedsAndGluedFormFeeds)
     }
 }
 
-// The queue's default words, a job's own, and CUPS's standard options.
+// The queue's default words, a job's own, and CUPS's standard options. The
+// queue's device is a file: what the printer would be sent, after CUPS's
+// pdftopdf, which turns a landscape page onto the paper as IPP's landscape
+// (the text then runs up the page) and leaves the job's copies to the
+// printer (a file makes none: the page log counts them).
 TEST_F(FilterCupsTest, QueueDefaultsJobOverridesAndStandardOptions)
 {
     MakeFormQueue("moduli", "1 L couriernew b n 1006 bolla.bmp 0 0 2100 2970");
     const std::string text = std::string(LUMO_EXAMPLES) + "/bolla.txt";
-    const std::string landscape = "841.89 x 595.276";
-    const std::string portrait = "595.276 x 841.89";
     struct Case {
         std::vector<std::string> options;
-        int nPages;
-        std::string strSize;
+        int nPages;  // in the document sent
+        int nSheets; // as the server counts them
+        bool bLandscape;
+        const char* pszPaper;
         size_t nImages;
     };
     const Case cases[] = {
-        {{}, 2, landscape, 2},                                                   // the queue's default
-        {{"-o", "lumo-options=\"1 P couriernew n n 1006\""}, 2, portrait, 0},   // the job's words, no form
-        {{"-o", "lumo-options=1,P,couriernew,n,n,1006"}, 2, portrait, 0},        // the same without quotes
-        {{"-n", "2"}, 4, landscape, 4},                                          // copies, collated
-        {{"-o", "lumo-options=\"3 P\""}, 6, portrait, 0},                        // the copies word
-        {{"-o", "lumo-options=\"1 P\"", "-o", "landscape"}, 2, landscape, 0},
-        {{"-o", "lumo-options=\"1 L\"", "-o", "orientation-requested=3"}, 2, portrait, 0},
-        {{"-o", "lumo-options=\"1 P\"", "-o", "media=Letter"}, 2, "612 x 792", 0},
+        {{}, 2, 2, true, "A4", 2},                                                // the queue's default
+        {{"-o", "lumo-options=\"1 P couriernew n n 1006\""}, 2, 2, false, "A4", 0}, // the job's words, no form
+        {{"-o", "lumo-options=1,P,couriernew,n,n,1006"}, 2, 2, false, "A4", 0},      // the same without quotes
+        {{"-n", "2"}, 2, 4, true, "A4", 2},                                       // copies, the printer's to make
+        {{"-o", "lumo-options=\"3 P\""}, 6, 6, false, "A4", 0},                  // the copies word, in the PDF
+        {{"-o", "lumo-options=\"1 P\"", "-o", "landscape"}, 2, 2, true, "A4", 0},
+        {{"-o", "lumo-options=\"1 L\"", "-o", "orientation-requested=3"}, 2, 2, false, "A4", 0},
+        {{"-o", "lumo-options=\"1 P\"", "-o", "media=Letter"}, 2, 2, false, "letter", 0},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -241,9 +246,15 @@ TEST_F(FilterCupsTest, QueueDefaultsJobOverridesAndStandardOptions)
         const Printed printed = Print("moduli", text, c.options);
         ASSERT_EQ(printed.nState, IPP_JOB_COMPLETED) << name << JobLog(printed.nJob);
         EXPECT_EQ(Pages(printed.strPdf), c.nPages) << name;
-        EXPECT_NE(PageSize(printed.strPdf).find(c.strSize), std::string::npos) << name << PageSize(printed.strPdf);
+        EXPECT_NE(PageSize(printed.strPdf).find(std::string("(") + c.pszPaper + ")"), std::string::npos)
+            << name << PageSize(printed.strPdf);
         EXPECT_EQ(ImagePages(printed.strPdf).size(), c.nImages) << name;
-        EXPECT_EQ(PageLogTotal("moduli", printed.nJob), c.nPages) << name;
+        EXPECT_EQ(PageLogTotal("moduli", printed.nJob), c.nSheets) << name;
+        // Landscape on the sheet: the report's first word runs up the page.
+        const std::vector<PdfWord> words = PdfWords(printed.strPdf, "-f 1 -l 1");
+        ASSERT_FALSE(words.empty()) << name;
+        EXPECT_EQ(words[0].yMax - words[0].yMin > words[0].xMax - words[0].xMin, c.bLandscape)
+            << name << words[0].text;
     }
 }
 

@@ -179,17 +179,20 @@ TEST_F(FormQueueCupsTest, MakesAFormQueueThatPrintsReportsThroughLumo)
     EXPECT_EQ(job->MediaSize(), "21000x29700");
     const std::string& pdf = job->strDocument;
     const std::string info = RunTool({"pdfinfo", pdf}).strOutput;
-    // Drawn by Lumo with the queue's words: landscape A4, the form under each page.
+    // Drawn by Lumo with the queue's words, the form under each page; A4,
+    // landscape turned onto the paper by CUPS's pdftopdf as IPP lays it.
     EXPECT_EQ(ReportField(info, "Producer"), "Lumo") << info;
-    EXPECT_NE(ReportField(info, "Page size").find("841.89 x 595.276"), std::string::npos) << info;
+    EXPECT_NE(ReportField(info, "Page size").find("(A4)"), std::string::npos) << info;
     const std::string images = RunTool({"pdfimages", "-list", pdf}).strOutput;
     EXPECT_NE(images.find("image"), std::string::npos) << images;
     const std::vector<PdfPage> pages = PdfPages(pdf);
     ASSERT_FALSE(pages.empty());
-    bool bFound = false;
+    const PdfWord* pFound = nullptr;
     for (const PdfWord& word : pages[0].words)
-        bFound = bFound || word.text == "ACCOMPAGNAMENTO";
-    EXPECT_TRUE(bFound) << "the report's first line is not on the first page";
+        if (word.text == "ACCOMPAGNAMENTO")
+            pFound = &word;
+    ASSERT_TRUE(pFound) << "the report's first line is not on the first page";
+    EXPECT_GT(pFound->yMax - pFound->yMin, pFound->xMax - pFound->xMin) << "landscape: the line runs up the sheet";
 }
 
 TEST_F(FormQueueCupsTest, OffersThePrintersOwnSizesMarginsAndTrays)
@@ -197,7 +200,12 @@ TEST_F(FormQueueCupsTest, OffersThePrintersOwnSizesMarginsAndTrays)
     const ToolResult made = Make("bolle", {"InputSlot=Tray2"});
     ASSERT_EQ(made.nStatus, 0) << made.strOutput;
     const std::string ppd = ReadFile(SERVER_DIR + "/server/ppd/bolle.ppd");
-    EXPECT_NE(ppd.find("*cupsFilter2: \"text/plain application/pdf 0 lumotopdf\""), std::string::npos) << ppd;
+    // Text through Lumo to the printer's PDF, its own lines kept; landscape as IPP's.
+    EXPECT_NE(ppd.find("*cupsFilter2: \"application/vnd.lumo-cups-pdf application/pdf 0 -\""), std::string::npos)
+        << ppd;
+    EXPECT_NE(ppd.find("*cupsFilter2: \"application/vnd.cups-pdf application/pdf 10 -\""), std::string::npos) << ppd;
+    EXPECT_NE(ppd.find("\n*LandscapeOrientation: Plus90\n"), std::string::npos) << ppd;
+    EXPECT_EQ(ppd.find("lumotopdf"), std::string::npos) << ppd;
     // The simulator's sizes, and its margins (3.4 mm left, 5 mm right,
     // 6.35 mm top, 12.7 mm bottom) rather than the whole sheet.
     for (const char* size : {"A4", "Letter", "Legal"})
@@ -273,7 +281,7 @@ TEST_F(FormQueueCupsTest, RefusesAPrinterWithoutADriverlessFormat)
 // that none reaches the administrator's terminal.
 TEST_F(FormQueueCupsTest, WritesOutTheControlsOfWhatComesFromOutside)
 {
-    const FormatsOnlyPrinter hostile("image/pwg-raster,image/x\x1B[2J\xC2\x9B" "0m\xE8,image/\xC3\xA8");
+    const FormatsOnlyPrinter hostile("image/jpeg,image/x\x1B[2J\xC2\x9B" "0m\xE8,image/\xC3\xA8");
     ASSERT_TRUE(hostile.Listens());
     m_queues.push_back("bolle");
     const ToolResult refused = FormQueue({"bolle", hostile.Uri()});

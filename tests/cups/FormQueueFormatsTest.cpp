@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -319,6 +320,8 @@ TEST_P(FormQueueCopiesTest, ThreeCopiesOfATwoPageReportAreSixSheets)
     const auto job = WaitForReceivedJob(before, 90, printer);
     ASSERT_TRUE(job) << "the printer received nothing";
     const int nPages = ReceivedPages(*job);
+    std::printf("%s, %s: %d pages received x copies %d; page log %d\n", KindName(c.kind).c_str(),
+                c.bWord ? "copies word 3" : "lp -n 3", nPages, job->Copies(), PageLogTotal(queue, nJob));
     EXPECT_EQ(nPages * job->Copies(), 6) << nPages << " pages received, copies " << job->Copies() << ": "
                                          << job->strDocument;
 }

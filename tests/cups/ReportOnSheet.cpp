@@ -169,6 +169,15 @@ void ExpectPlacement(const PhysicalSheet& sheet, bool bLandscape, const Placemen
                               Text(InMm(sheet, formBox)) + ", expected " +
                               Text(ToSheet(formExpected, bLandscape, sheet.cyMm)) + "; character at " +
                               Text(InMm(sheet, textBox));
+    // The measure, for the record, in the sheet's own frame: where the
+    // report's top-left corner is (the form's top-left portrait, its
+    // bottom-left landscape), and the character's ink.
+    const SheetRectMm formOnSheet = InMm(sheet, formBox), textOnSheet = InMm(sheet, textBox);
+    const double cornerY = bLandscape ? formOnSheet.y + formOnSheet.cy : formOnSheet.y;
+    std::printf("on the sheet (mm from its top-left): the report's corner at x %.2f y %.2f (expected %.2f %.2f), "
+                "the character's ink at x %.2f y %.2f; %s\n",
+                formOnSheet.x, cornerY, SHEET_LEFT, bLandscape ? sheet.cyMm - SHEET_BOTTOM : SHEET_TOP, textOnSheet.x,
+                textOnSheet.y, strWhere.c_str());
     EXPECT_NEAR(form.x, formExpected.x, SHEET_TOLERANCE_MM) << where;
     EXPECT_NEAR(form.y, formExpected.y, SHEET_TOLERANCE_MM) << where;
     EXPECT_NEAR(form.cx, FORM_CX, SHEET_TOLERANCE_MM) << where;

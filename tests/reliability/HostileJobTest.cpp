@@ -94,7 +94,9 @@ TEST_P(HostileJobTest, EndsOnItsOwnWithinBounds)
     EXPECT_EQ(result.nStatus, c.nStatus) << result.strError;
     const std::string pdf = ReadFile(dir.Path() + "/out.pdf");
     if (c.pszError) {
-        EXPECT_NE(result.strError.find(std::string("ERROR: Lumo: ") + c.pszError), std::string::npos)
+        const size_t nLine = result.strError.find("ERROR: ");
+        EXPECT_NE(nLine, std::string::npos) << result.strError;
+        EXPECT_NE(result.strError.find(c.pszError, nLine == std::string::npos ? 0 : nLine), std::string::npos)
             << result.strError.substr(result.strError.size() > 2000 ? result.strError.size() - 2000 : 0);
     } else {
         EXPECT_EQ(result.strError.find("ERROR:"), std::string::npos) << result.strError;
@@ -115,16 +117,17 @@ const HostileJob JOBS[] = {
     {"NegativeWordPastMaxCopies", "1", "lumo-options=\"-4294967290 P\"", "report.txt", "MaxCopies 5\n", false, 0,
      nullptr, -1, 2},
     {"CopiesWordThatWouldWrap", "1", "lumo-options=\"4294967297 P\"", "report.txt", nullptr, false, 1,
-     "numero di copie oltre il limite del server (MaxCopies 9999)", 0, 0},
+     "Lumo: numero di copie oltre il limite del server (MaxCopies 9999)", 0, 0},
     {"HugeCopiesWord", "1", "lumo-options=\"99999999999999999999 P\"", "report.txt", "MaxCopies 5\n", false, 1,
-     "numero di copie oltre il limite del server (MaxCopies 5)", 0, 0},
+     "Lumo: numero di copie oltre il limite del server (MaxCopies 5)", 0, 0},
     {"JobCopiesPastMaxCopies", "30000", "", "report.txt", nullptr, false, 1,
-     "numero di copie oltre il limite del server (MaxCopies 9999)", 0, 0},
+     "Lumo: numero di copie oltre il limite del server (MaxCopies 9999)", 0, 0},
     {"WordOf9999CopiesOfFormFeeds", "1", "lumo-options=9999", "fogli.txt", nullptr, false, 1,
-     "The PDF could not be written: it would hold more than 1000000 pages (101 pages x 9999 copies)", 100000, 0},
+     "Lumo: The PDF could not be written: it would hold more than 1000000 pages (101 pages x 9999 copies)", 100000, 0},
     {"Job9999CopiesOfFormFeeds", "9999", "", "fogli.txt", nullptr, false, 0, nullptr, -1, 10000},
-    {"DevZeroAsTheFile", "1", "", "/dev/zero", nullptr, false, 1, "/dev/zero", 0, 0},
-    {"FifoAsTheFile", "1", "", "fifo", nullptr, false, 1, "fifo", 0, 0},
+    {"DevZeroAsTheFile", "1", "", "/dev/zero", nullptr, false, 1,
+     "The text to print cannot be read: /dev/zero: not a regular file", 0, 0},
+    {"FifoAsTheFile", "1", "", "fifo", nullptr, false, 1, "fifo: not a regular file", 0, 0},
     {"HugePpd", "1", "", "report.txt", nullptr, true, 0, nullptr, -1, 2},
 };
 
