@@ -40,6 +40,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,12 +104,13 @@ std::string OptionText(const std::string& strFile)
     return text;
 }
 
-std::vector<std::string> ShellWords(const std::string& strWords)
+// The words of a text cut at any of pszBlanks (NUL bytes dropped).
+std::vector<std::string> WordsOf(const std::string& strText, const char* pszBlanks)
 {
     std::vector<std::string> words;
     std::string word;
-    for (const char c : strWords) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+    for (const char c : strText) {
+        if (c != '\0' && std::strchr(pszBlanks, c)) {
             if (!word.empty())
                 words.push_back(std::move(word));
             word.clear();
@@ -121,23 +123,16 @@ std::vector<std::string> ShellWords(const std::string& strWords)
     return words;
 }
 
+// As a shell cuts a command line into arguments.
+std::vector<std::string> ShellWords(const std::string& strWords)
+{
+    return WordsOf(strWords, " \t\n\r");
+}
+
 // The filter's words: its job option cut at blanks, tabs and commas.
 std::vector<std::string> FilterWords(const std::string& strValue)
 {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : strValue) {
-        if (c == ' ' || c == '\t' || c == ',') {
-            if (!word.empty())
-                words.push_back(std::move(word));
-            word.clear();
-        } else if (c != '\0') {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        words.push_back(std::move(word));
-    return words;
+    return WordsOf(strValue, " \t,");
 }
 
 // The value of a job option as CUPS's rules read it back: in double quotes,
