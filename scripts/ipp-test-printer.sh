@@ -330,12 +330,12 @@ queue_made() {
 # (lpadmin -m everywhere) on the PDF, PWG and URF printers, "simps" with the
 # generic PostScript PPD and the printer's margins on the PostScript printer,
 # and the form queue "simform" on the PDF printer when the filter and its PPD
-# are given. The driverless ones ask their printer and are made together.
+# are given. One at a time: cupsd 2.4 has been seen to corrupt its memory and
+# abort while it made driverless queues and another queue at once.
 make_printer_queues() {
-  local q queues=(sim simpwg simurf simps) asking=()
+  local q queues=(sim simpwg simurf simps)
   for q in sim:pdf simpwg:pwg simurf:urf; do
-    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "${q%:*}" -E -v "$(printer_uri "${q#*:}")" -m everywhere >&2 &
-    asking+=($!)
+    TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p "${q%:*}" -E -v "$(printer_uri "${q#*:}")" -m everywhere >&2 || true
   done
   TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simps -E -v "$(printer_uri ps)" -m drv:///sample.drv/generic.ppd 2>&1 |
     grep -v 'drivers are deprecated' >&2 || true
@@ -344,7 +344,6 @@ make_printer_queues() {
       grep -v 'drivers are deprecated' >&2 || true
     queues+=(simform)
   fi
-  wait "${asking[@]}" || true
   queue_made simps || return 1
   ppd_with_printer_margins "$DIR/server/ppd/simps.ppd" >"$IPPDIR/simps.ppd"
   TMPDIR="$DIR/tmp" lpadmin -h "$SOCK" -p simps -P "$IPPDIR/simps.ppd" 2>&1 |
