@@ -3,10 +3,12 @@
 // case for per-page costs; a plain report is the usual case.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/system/CFile.h"
 #include "view/CartaView.h"
@@ -108,8 +110,76 @@ void SkipToEnd64M(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// The automatic pitch's measure of the whole text as it prints, beside the
+// least any pass over the file costs (its blocks read and their line feeds
+// counted, as wc -l does): the scan's cost is the ratio of the two. A plain
+// report, and one in the field's shapes (TAB-separated columns, nroff bold
+// and underline, accented letters in UTF-8).
+std::string FieldText(size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() < size; ++line) {
+        text += "N\bNA\bAM\bME\bE\t_\bc_\bi_\bt_\bt\xC3\xA0\t";
+        for (int field = 0; field < 8; ++field)
+            text += std::to_string(line * 8 + field) + "\t";
+        text += (line % 60 == 59) ? "\n\f" : "\n";
+    }
+    return text;
+}
+
+std::filesystem::path ScanFile(const std::string& name, const std::string& text)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+void ScanWidest(benchmark::State& state, const std::string& text)
+{
+    const std::filesystem::path path = ScanFile("lumo-scan-bench.txt", text);
+    CCartaView view;
+    view.m_fileText.Open(path.c_str(), CFile::modeRead);
+    view.TrimTextTail();
+    for (auto _ : state) {
+        view.m_nMaxColumns = 0;
+        view.DeferTextEncoding();
+        view.ScanLongestLine();
+    }
+    state.counters["columns"] = view.m_nMaxColumns;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    std::filesystem::remove(path);
+}
+
+void ReadLines(benchmark::State& state, const std::string& text)
+{
+    const std::filesystem::path path = ScanFile("lumo-read-bench.txt", text);
+    std::vector<char> block(CCartaView::SCAN_READ);
+    int64_t lines = 0;
+    for (auto _ : state) {
+        CFile file;
+        file.Open(path.c_str(), CFile::modeRead);
+        lines = 0;
+        while (const UINT n = file.Read(block.data(), CCartaView::SCAN_READ))
+            for (const char* p = block.data(); (p = static_cast<const char*>(std::memchr(p, '\n', block.data() + n - p)));
+                 ++p)
+                ++lines;
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    std::filesystem::remove(path);
+}
+
+void ScanReport100M(benchmark::State& state) { ScanWidest(state, ReportText(100 << 20)); }
+void ReadReport100M(benchmark::State& state) { ReadLines(state, ReportText(100 << 20)); }
+void ScanField100M(benchmark::State& state) { ScanWidest(state, FieldText(100 << 20)); }
+void ReadField100M(benchmark::State& state) { ReadLines(state, FieldText(100 << 20)); }
+
 } // namespace
 
+BENCHMARK(ScanReport100M)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadReport100M)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanField100M)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadField100M)->Unit(benchmark::kMillisecond);
 BENCHMARK(SkipToEnd64M)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dense40K)->Unit(benchmark::kMillisecond);
 BENCHMARK(Report1M)->Unit(benchmark::kMillisecond);

@@ -23,9 +23,29 @@ constexpr LONGLONG NextStop(LONGLONG nColumn)
     return (nColumn / CTypedLayer::TAB_STOP + 1) * CTypedLayer::TAB_STOP;
 }
 
+// The bytes below 0x20 that move the column or end the text.
+bool IsControl(BYTE b)
+{
+    return b == CR || b == LF || b == FF || b == TAB || b == BS || b == SUB;
+}
+
+// How many bytes of a word a mask flags (one bit, the high one, per byte):
+// the flags summed by a multiplication, as a processor without a count of
+// bits does it fastest.
+inline unsigned Flagged(std::uint64_t mask)
+{
+    return static_cast<unsigned>(((mask >> 7) * ONES) >> 56);
+}
+
+// The bytes of a word below the k-th, as bits of a mask that has one per byte.
+constexpr std::uint64_t Below(unsigned k)
+{
+    return k >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * k)) - 1;
+}
+
 } // namespace
 
-BOOL CColumnScan::Control(BYTE b)
+void CColumnScan::Control(BYTE b)
 {
     switch (b) {
     case CR:
@@ -34,11 +54,11 @@ BOOL CColumnScan::Control(BYTE b)
         m_bytes.Reach();
         m_chars.Reach();
         m_bytes.nColumn = m_chars.nColumn = 0;
-        return TRUE;
+        break;
     case TAB:
         m_bytes.nColumn = NextStop(m_bytes.nColumn);
         m_chars.nColumn = NextStop(m_chars.nColumn);
-        return TRUE;
+        break;
     case BS:
         m_bytes.Reach();
         m_chars.Reach();
@@ -46,56 +66,62 @@ BOOL CColumnScan::Control(BYTE b)
             --m_bytes.nColumn;
         if (m_chars.nColumn > 0)
             --m_chars.nColumn;
-        return TRUE;
-    case SUB:
-        m_bEnded = TRUE;
-        return TRUE;
+        break;
     default:
-        return FALSE;
+        m_bEnded = TRUE;
+        break;
     }
 }
 
 void CColumnScan::Byte(BYTE b)
 {
-    if (b < 0x20 && Control(b))
+    if (IsControl(b)) {
+        Control(b);
         return;
+    }
     ++m_bytes.nColumn;
     // A byte that continues a UTF-8 sequence adds no character.
     if ((b & 0xC0) != 0x80)
         ++m_chars.nColumn;
 }
 
+
 BOOL CColumnScan::Feed(const BYTE* p, size_t n)
 {
     size_t i = 0;
     // The text's first three bytes one by one: a byte order mark there is
     // no character.
-    for (; i < n && m_nFed < 3 && !m_bEnded; ++i, ++m_nFed) {
-        m_head[m_nFed] = p[i];
+    for (; i < n && m_nHead < 3 && !m_bEnded; ++i, ++m_nHead) {
+        m_head[m_nHead] = p[i];
         Byte(p[i]);
-        if (m_nFed == 2 && std::memcmp(m_head, "\xEF\xBB\xBF", 3) == 0)
+        if (m_nHead == 2 && std::memcmp(m_head, "\xEF\xBB\xBF", 3) == 0)
             --m_chars.nColumn;
     }
-    const size_t nHead = i;
-    while (i < n && !m_bEnded) {
-        // Eight bytes at a time while none is below 0x20, where the controls are.
-        LONGLONG nBytes = 0, nContinuations = 0;
-        while (n - i >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, sizeof word);
-            if (((word - 0x20 * ONES) & ~word & HIGHS) != 0)
-                break;
-            nContinuations += std::popcount(word & ~(word << 1) & HIGHS);
-            nBytes += 8;
-            i += 8;
+    // Then eight bytes at a time: a mask of the bytes below 0x20 (where the
+    // controls are) and one of the bytes that continue a UTF-8 sequence;
+    // between two controls the columns are counted from the masks alone.
+    for (; n - i >= 8 && !m_bEnded; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        std::uint64_t low = ~(((word & ~HIGHS) + 0x60 * ONES) | word) & HIGHS;
+        const std::uint64_t continuations = word & ~(word << 1) & HIGHS;
+        unsigned nFrom = 0;
+        while (low != 0) {
+            const unsigned k = static_cast<unsigned>(std::countr_zero(low)) / 8;
+            low &= low - 1;
+            // A NUL or another byte below 0x20 is a cell of its own.
+            if (!IsControl(p[i + k]))
+                continue;
+            Advance(k - nFrom, Flagged(continuations & Below(k) & ~Below(nFrom)));
+            Control(p[i + k]);
+            if (m_bEnded)
+                return FALSE;
+            nFrom = k + 1;
         }
-        m_bytes.nColumn += nBytes;
-        m_chars.nColumn += nBytes - nContinuations;
-        // Then byte by byte past the word that held one.
-        for (const size_t nEnd = i + 8 < n ? i + 8 : n; i < nEnd && !m_bEnded; ++i)
-            Byte(p[i]);
+        Advance(8 - nFrom, Flagged(continuations & ~Below(nFrom)));
     }
-    m_nFed += static_cast<LONGLONG>(i - nHead);
+    for (; i < n && !m_bEnded; ++i)
+        Byte(p[i]);
     return !m_bEnded;
 }
 

@@ -25,13 +25,20 @@ private:
         LONGLONG nWidest = 0;
         void Reach() { nWidest = nColumn > nWidest ? nColumn : nWidest; }
     };
-    // Acts on a byte below 0x20 that moves the column; FALSE for any other.
-    BOOL Control(BYTE b);
+    // Acts on a CR, LF, FF, TAB, backspace or SUB.
+    void Control(BYTE b);
     void Byte(BYTE b);
+    // Columns for nBytes ordinary bytes, nContinuations of them continuing
+    // a character.
+    void Advance(unsigned nBytes, unsigned nContinuations)
+    {
+        m_bytes.nColumn += nBytes;
+        m_chars.nColumn += nBytes - nContinuations;
+    }
 
     CTyping m_bytes;
     CTyping m_chars;
     BYTE m_head[3] = {};
-    LONGLONG m_nFed = 0;
+    int m_nHead = 0; // bytes of the text's start seen, up to 3
     BOOL m_bEnded = FALSE;
 };
