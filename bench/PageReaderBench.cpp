@@ -1,6 +1,7 @@
 // What reading a text costs: every page forward, then back to the first, as
-// the preview does. Dense texts (many form feeds, short pages) are the worst
-// case for per-page costs; a plain report is the usual case.
+// the preview does. Dense texts (many form feeds, short pages, TABs and
+// backspaces) are the worst case for per-page costs; a plain report is the
+// usual case.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 std::string DenseText(size_t size)
 {
     std::mt19937 rng(9);
-    static const char controls[] = {'\r', '\n', '\f', '\f', '\r', '\n', '_', ' '};
+    static const char controls[] = {'\r', '\n', '\f', '\f', '\r', '\n', '_', ' ', '\t', '\b'};
     std::string text(size, 'A');
     for (char& c : text)
         c = (rng() % 4 == 0) ? controls[rng() % sizeof controls] : static_cast<char>('A' + rng() % 26);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "../platform/system/Charset.h"
 #include "../platform/system/Utf8.h"
@@ -83,10 +84,8 @@ inline LONG PlainRunEnd(const BYTE* p, LONG k, LONG nCount, BOOL bUtf8)
 template <class Layer>
 void CCartaView::CloseLayer(Layer& base, Layer& over, Layer& layer)
 {
-    if (base.IsEmpty())
-        base = layer;
-    else
-        over = layer;
+    // Swapped, not copied: the layer's storage is used again for the next one.
+    std::swap(base.IsEmpty() ? base : over, layer);
     layer.Empty();
 }
 

@@ -63,15 +63,17 @@ public:
     BOOL IsStruck() const { return !m_strStruck.IsEmpty(); }
 
 private:
-    // Cells up to nEnd, blank where nothing was typed.
+    // Cells up to nEnd (a tab stop at most TAB_STOP away), blank where
+    // nothing was typed.
     void Reach(int nEnd)
     {
+        static constexpr char BLANKS[TAB_STOP + 1] = "        ";
         const int nMore = nEnd - m_strCells.GetLength();
         if (nMore <= 0)
             return;
-        m_strCells += CString(' ', nMore);
+        m_strCells.Append(BLANKS, nMore);
         if (!m_strStruck.IsEmpty())
-            m_strStruck += CString(' ', nMore);
+            m_strStruck.Append(BLANKS, nMore);
     }
     void Type(char ch)
     {
