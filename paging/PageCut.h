@@ -19,6 +19,8 @@ constexpr BYTE CR = 0x0D;
 constexpr BYTE LF = 0x0A;
 constexpr BYTE FF = 0x0C;
 constexpr BYTE SUB = 0x1A;
+constexpr BYTE TAB = 0x09;
+constexpr BYTE BS = 0x08;
 
 constexpr char BLANK = ' ';
 constexpr char UNMAPPED = '?';
@@ -29,7 +31,7 @@ constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
 
 inline bool IsControl(BYTE b)
 {
-    return b == CR || b == LF || b == FF || b == SUB;
+    return b == CR || b == LF || b == FF || b == SUB || b == TAB || b == BS;
 }
 
 // The first of the bytes j to nStop - 1 that is a control, or nStop. Eight
@@ -186,6 +188,10 @@ LONG CCartaView::CutPage(const BYTE* window, LONG n, LONG nStart, BOOL bFullWind
             break;
         } else if (b == CR) {
             CloseLayer(base, over, layer);
+        } else if (b == TAB) {
+            layer.Tab();
+        } else if (b == BS) {
+            layer.Back();
         } else {
             // The ordinary bytes that follow go into the layer at once, up to
             // the next control byte, the window's end or the text's end.

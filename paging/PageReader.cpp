@@ -22,21 +22,31 @@ int PrintedWidth(const CString& strLine, int nFrom, int nTo)
 // Stores the line in progress. Text typed since the last CR is closed as a
 // layer first, so that a line without CR (LF-only files, text before a form
 // feed) is not lost.
-void CCartaView::FinishLine(CString& strBase, CString& strOver, CString& strLayer)
+void CCartaView::FinishLine(CTypedLayer& base, CTypedLayer& over, CTypedLayer& layer)
 {
-    if (!strLayer.IsEmpty())
-        CloseLayer(strBase, strOver, strLayer);
-    const BOOL bLayered = !strOver.IsEmpty();
-    MergeOverstrike(strBase, strOver);
-    m_lines.SetAt(m_nLines, strBase);
-    const int nSep = bLayered ? (strBase.GetLength() - 1) / 2 : -1;
+    if (!layer.IsEmpty())
+        CloseLayer(base, over, layer);
+    // A line struck only by CRs is merged as ever; backspaces strike cell by cell.
+    CString& strBase = base.GetCells();
+    BOOL bLayered = FALSE;
+    if (!base.IsStruck() && !over.IsStruck()) {
+        bLayered = !over.IsEmpty();
+        MergeOverstrike(strBase, over.GetCells());
+        m_lines.SetAt(m_nLines, strBase);
+    } else {
+        m_lines.SetAt(m_nLines, MergeStruckLayers(base, over, static_cast<char>(LAYER_SEPARATOR)));
+        const CString& strLine = m_lines[m_nLines];
+        bLayered = strLine.GetLength() > std::max(base.GetCells().GetLength(), over.GetCells().GetLength());
+    }
+    const CString& strLine = m_lines[m_nLines];
+    const int nSep = bLayered ? (strLine.GetLength() - 1) / 2 : -1;
     m_nLayerSep[m_nLines] = nSep;
     ++m_nLines;
 
     if (m_nFitColumns > 0) {
-        const int nWidth = bLayered ? std::max(PrintedWidth(strBase, 0, nSep),
-                                               PrintedWidth(strBase, nSep + 1, strBase.GetLength()))
-                                    : PrintedWidth(strBase, 0, strBase.GetLength());
+        const int nWidth = bLayered ? std::max(PrintedWidth(strLine, 0, nSep),
+                                               PrintedWidth(strLine, nSep + 1, strLine.GetLength()))
+                                    : PrintedWidth(strLine, 0, strLine.GetLength());
         if (nWidth > m_nFitColumns)
             ++m_nPageWideLines;
     }
@@ -128,7 +138,7 @@ BOOL CCartaView::ReadPage(BOOL bForward)
     std::fill(std::begin(m_nLayerSep), std::end(m_nLayerSep), -1);
 
     BOOL bSub = FALSE;
-    const LONG i = CutPage<CString>(window, n, nStart, bFullWindow, bSub);
+    const LONG i = CutPage<CTypedLayer>(window, n, nStart, bFullWindow, bSub);
     if (!bSub) {
         m_nPagePos = nStart + i;
         m_fileText.Seek(m_nPagePos, CFile::begin);

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "../platform/framework/MessageBox.h"
 #include "../platform/system/Utf8.h"
+#include "ColumnScan.h"
 #include "../view/CartaView.h"
 
 namespace {
@@ -49,32 +51,43 @@ BOOL CCartaView::TrimTextTail()
     return TRUE;
 }
 
+// The whole text, once, as it prints: a line anywhere in it may be the
+// widest, and the page is fitted to that one. The text's encoding is
+// checked in the same pass when it is not known yet.
 void CCartaView::ScanLongestLine()
 {
-    std::vector<BYTE> window(SCAN_WINDOW);
+    std::vector<BYTE> block(SCAN_READ);
+    CColumnScan scan;
+    CUtf8Check check;
+    const BOOL bChecking = !m_bEncodingChecked;
+    BOOL bWhole = TRUE;
     m_fileText.Seek(0, CFile::begin);
-    const LONG n = static_cast<LONG>(m_fileText.Read(window.data(), SCAN_WINDOW));
-    CheckEncodingBefore(window.data(), n, 0);
-
-    // A UTF-8 text's columns are its characters: the bytes that continue a
-    // sequence, and the byte order mark at the start, take none.
-    const BYTE* bom = reinterpret_cast<const BYTE*>("\xEF\xBB\xBF");
-    const LONG nFirst = m_bUtf8Text && n >= 3 && std::equal(bom, bom + 3, window.begin()) ? 3 : 0;
-    int nColumns = 0;
-    for (LONG i = nFirst; i < n && i < m_nTextLength; ++i) {
-        const BYTE b = window[static_cast<size_t>(i)];
-        if (b == 0x1A)
+    for (LONGLONG nLeft = LONGLONG{m_nTextLength} + 1; nLeft > 0;) {
+        const UINT nWant = static_cast<UINT>(std::min<LONGLONG>(nLeft, SCAN_READ));
+        const UINT nRead = m_fileText.Read(block.data(), nWant);
+        if (nRead == 0)
             break;
-        if (b == 0x0C)
-            continue;
-        if (b == 0x0D || b == 0x0A) {
-            if (nColumns > m_nMaxColumns)
-                m_nMaxColumns = nColumns;
-            nColumns = 0;
-        } else if (!m_bUtf8Text || AfxIsUtf8Lead(b)) {
-            ++nColumns;
+        if (bChecking)
+            check.Feed(block.data(), nRead);
+        nLeft -= nRead;
+        if (!scan.Feed(block.data(), nRead)) {
+            bWhole = nLeft == 0;
+            break;
         }
     }
+    if (bChecking) {
+        if (bWhole) {
+            m_bUtf8Text = check.IsUtf8();
+            m_bEncodingChecked = TRUE;
+        } else if (scan.GetWidestLine(TRUE) != scan.GetWidestLine(FALSE)) {
+            // Ended at a SUB: the rest of the text decides how it reads.
+            ScanTextEncoding();
+        }
+    }
+    const LONGLONG nWidest = scan.GetWidestLine(m_bEncodingChecked && m_bUtf8Text);
+    const int nColumns = static_cast<int>(std::min<LONGLONG>(nWidest, INT_MAX));
+    if (nColumns > m_nMaxColumns)
+        m_nMaxColumns = nColumns;
 }
 
 void CCartaView::ScanTextEncoding()

@@ -7,6 +7,7 @@
 #include "../dib/Dib.h"
 #include "../paging/LayerExtent.h"
 #include "../paging/TextCache.h"
+#include "../paging/TypedLayer.h"
 #include "../platform/system/CFile.h"
 #include "../platform/system/CString.h"
 #include "../platform/system/CStringArray.h"
@@ -109,7 +110,8 @@ public:
 
     static constexpr int MAX_LINES = 100;
     static constexpr int PAGE_WINDOW = 20000;
-    static constexpr int SCAN_WINDOW = 30000;
+    // Blocks the longest-line scan reads the text in.
+    static constexpr UINT SCAN_READ = 1 << 18;
     static constexpr LONG SCAN_BLOCK = 1 << 19;
     static constexpr int TRIM_WINDOW = 300;
     static constexpr BYTE LAYER_SEPARATOR = 0xA5;
@@ -183,15 +185,15 @@ private:
     // Before the n bytes at text offset nStart are read: the text's check,
     // if it was deferred and they hold a byte of 128 or more.
     void CheckEncodingBefore(const BYTE* p, LONG n, LONG nStart);
-    // Cutting a page out of its window (PageCut.h): the reader's layers are
-    // strings, the scan's only measure themselves.
+    // Cutting a page out of its window (PageCut.h): the reader's layers keep
+    // their cells, the scan's only measure themselves.
     template <class Layer>
     LONG CutPage(const BYTE* window, LONG n, LONG nStart, BOOL bFullWindow, BOOL& bSub);
     template <class Layer>
     void CloseLayer(Layer& base, Layer& over, Layer& layer);
     template <class Layer>
     void AppendToLayer(Layer& layer, const BYTE* pText, LONG nCount, LONG nOffset);
-    void FinishLine(CString& strBase, CString& strOver, CString& strLayer);
+    void FinishLine(CTypedLayer& base, CTypedLayer& over, CTypedLayer& layer);
     void FinishLine(CLayerExtent& base, CLayerExtent& over, CLayerExtent& layer);
     // Reads forward without building lines, up to page nPage at most and
     // never onto the text's last page; TRUE when it passed any page.

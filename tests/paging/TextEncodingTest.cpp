@@ -94,6 +94,27 @@ TEST(TextEncodingTest, LongestLineCountsCharacters)
     bytes.view.ScanTextEncoding();
     bytes.view.ScanLongestLine();
     EXPECT_EQ(bytes.view.m_nMaxColumns, 6);
+
+    // TAB stops and backspaces count characters too; the scan checks a text
+    // whose encoding is not known yet on its way.
+    struct Case {
+        std::string text;
+        int columns;
+        BOOL bUtf8;
+    } cases[] = {
+        {"\xC3\xA8\tX\r\n\xE2\x82\xAC\xE2\x82\xAC\r\n", 9, TRUE},
+        {"\xEF\xBB\xBF\tX\r\n", 9, TRUE},
+        {"\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\b\b\b___\t|\r\n", 9, TRUE},
+        {"\xE0\xE0\xE0\xE0\xE0\xE0\xE0\tX\r\n", 9, FALSE},
+        {"\xC3\xA8\xC3\xA8\xC3\xA8\xC3\xA8\r\n\xFF\r\n", 8, FALSE},
+    };
+    for (const Case& c : cases) {
+        PagingFixture f(c.text);
+        f.view.DeferTextEncoding();
+        f.view.ScanLongestLine();
+        EXPECT_EQ(f.view.m_nMaxColumns, c.columns) << c.text;
+        EXPECT_EQ(f.view.m_bUtf8Text, c.bUtf8) << c.text;
+    }
 }
 
 // A job leaves the check until a byte of 128 or more is about to be read:
