@@ -9,8 +9,9 @@
 //
 // The text is read page by page to its end, then back to the first page,
 // with what every page must keep: at most the lines the sheet holds, no CR,
-// LF, SUB or NUL in a line, the layer separator only in the middle of a line
-// of odd length, the reader never past the end of the text, forward reading
+// LF, SUB, NUL, TAB or backspace in a line (a TAB and a backspace move the
+// typing position, never print), the layer separator only in the middle of
+// a line of odd length, the reader never past the end of the text, forward reading
 // ending within as many pages as the text has bytes (and one), the last
 // page reached at once by a fresh reader as it was read, and each
 // page read backward the same as it was forward: with the page starts the
@@ -41,7 +42,7 @@ FUZZ_NO_COVERAGE void CheckPage(const CCartaView& v)
     for (int i = 0; i < v.m_nLines; ++i) {
         const std::string& line = v.m_lines[i].str();
         for (const char c : line)
-            FUZZ_CHECK(c != '\r' && c != '\n' && c != '\x1a' && c != '\0');
+            FUZZ_CHECK(c != '\r' && c != '\n' && c != '\x1a' && c != '\0' && c != '\t' && c != '\b');
         const int nSep = v.GetLayerSeparator(i);
         if (nSep >= 0) {
             FUZZ_CHECK(line.size() % 2 == 1);

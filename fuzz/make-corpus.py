@@ -189,6 +189,13 @@ def make_pagereader():
     box = "┌──────┐\r\n│ Città │\r\n└──────┘ € ☃\r\n".encode()
     write(t, "utf8-box-oem.txt", box * 20 + b"\f" + "à".encode() * 12000 + b"\r\nfine\r\n")
     write(t, "utf8-bom.txt", b"\xef\xbb\xbf" + "perché\r\n\fpiù\r\n".encode())
+    # TABs to the stops of 8 columns, after NULs and in a layer after a CR;
+    # nroff's backspace bold and underline, a backspace at column 0, and
+    # both overstrikes in one line.
+    write(t, "tabs-backspaces.txt",
+          b"AB\tCD\tEF\r\nCOD\0\0\tQTA\r\nTOT\tVAL\r______\t___\r\n"
+          b"N\bNA\bAM\bME\bE\t_\bl_\bs\r\n\b\bX\bX\r\nTOTALE\b\b\b\b\b\b______\rTOTALE\r\n\f"
+          + "Città\tè\b_\r\n".encode())
 
 
 # ---------------------------------------------------------------------------

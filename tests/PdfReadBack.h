@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,4 +123,31 @@ inline std::string PdfCatalog(const std::string& pdf)
         return {};
     const long nObject = std::strtol(trailer.c_str() + root + 6, nullptr, 10);
     return CommandOutput("qpdf --show-object=" + std::to_string(nObject) + " '" + pdf + "' 2>/dev/null");
+}
+
+// A page drawn by pdftoppm in gray, one byte a pixel (0 is black).
+struct GrayPage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+// Page nPage of a PDF drawn at dpi pixels an inch, through the file
+// prefix.pgm; empty when it cannot be drawn.
+inline GrayPage RenderGray(const std::string& pdf, double dpi, const std::string& prefix, int nPage = 1)
+{
+    const std::string page = std::to_string(nPage);
+    CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -f " + page + " -l " + page + " -singlefile '" + pdf +
+                  "' '" + prefix + "'");
+    GrayPage g;
+    std::ifstream in(prefix + ".pgm", std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> g.width >> g.height >> maxval;
+    in.get();
+    if (!in || magic != "P5" || g.width <= 0 || g.height <= 0)
+        return {};
+    g.pixels.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+    in.read(reinterpret_cast<char*>(g.pixels.data()), static_cast<std::streamsize>(g.pixels.size()));
+    return g;
 }

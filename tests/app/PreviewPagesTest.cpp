@@ -1,16 +1,20 @@
 // The preview pages a report as paper does: a page ends where the printer's
-// sheet ends, End reaches the last page past the print dialog's 65,535, and
-// stepping back gives the pages read forward.
+// sheet ends, End reaches the last page past the print dialog's 65,535,
+// stepping back gives the pages read forward, and a page paints as it prints.
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "AppRun.h"
+#include "PdfReadBack.h"
 #include "TestSupport.h"
 #include "platform/framework/CPrintInfo.h"
 #include "platform/system/CommandLine.h"
@@ -290,6 +295,121 @@ TEST_F(PreviewPagesTest, PrintDialogThenTheChosenSheet)
     EXPECT_EQ(info.GetMaxPage(), CPrintInfo::OPEN_END);
     EXPECT_EQ(info.GetToPage(), CPrintInfo::OPEN_END);
     EXPECT_EQ(view.m_nToPage, CPrintInfo::OPEN_END);
+    EXPECT_TRUE(messages.Boxes().empty());
+}
+
+// The ink of each cell of a grid on an image: the sum of how dark its
+// pixels are (0 white, 255 black), line by line.
+using CellInk = std::vector<std::vector<long>>;
+
+template <class Darkness>
+CellInk InkByCell(int nLines, int nColumns, double x0, double y0, double step, double lineHeight, const Darkness& dark)
+{
+    CellInk ink(static_cast<size_t>(nLines), std::vector<long>(static_cast<size_t>(nColumns), 0));
+    for (int l = 0; l < nLines; ++l)
+        for (int c = 0; c < nColumns; ++c)
+            for (int y = static_cast<int>(std::lround(y0 + l * lineHeight));
+                 y < static_cast<int>(std::lround(y0 + (l + 1) * lineHeight)); ++y)
+                for (int x = static_cast<int>(std::lround(x0 + c * step));
+                     x < static_cast<int>(std::lround(x0 + (c + 1) * step)); ++x)
+                    ink[static_cast<size_t>(l)][static_cast<size_t>(c)] += dark(x, y);
+    return ink;
+}
+
+// The page the preview paints is the page printed, cell by cell: a report
+// of TABs, backspace bold and underline and CR overstrike, enlarged in the
+// preview and drawn from the printed PDF at the same scale, has the same
+// ink in every cell of its grid, so bold where the paper is bold and
+// underlined where it is underlined.
+TEST_F(PreviewPagesTest, FieldShapesPaintAsTheyPrint)
+{
+    const std::string ruler = "012345678901234567890123456789";
+    // Line 2 prints normal what line 3 prints bold (TOTALE) and underlined (TITOLO).
+    const std::string path = dir.Write("campi.txt", ruler + "\r\n"
+                                                    "COD\tDESCRIZIONE\tQTA\r\n"
+                                                    "TOT\tTOTALE\tTITOLO\r\n"
+                                                    "TOT\tT\bTO\bOT\bTA\bAL\bLE\bE\tTITOLO\rTOT\t\t______\r\n"
+                                                    "N\bNO\bOM\bME\bE\t_\bs_\be_\bz_\bi_\bo_\bn_\be\r\n"
+                                                    "A\bB\tX\b_\tY\r\t\tY\r\n");
+    QImage previewed;
+    int nSheetLeft = -1, nSheetTop = -1, nSheetWidth = 0;
+    const int status = RunLumo({path, "1", "P", "couriernew", "n", "n", "10"}, [&] {
+        Settle();
+        auto* pArea = MainFrame()->GetWidgetIfMade()->findChild<QAbstractScrollArea*>(QStringLiteral("previewArea"));
+        ASSERT_NE(pArea, nullptr);
+        // The largest page, at its top-left corner.
+        QTest::keyClick(pArea, Qt::Key_Plus);
+        QTest::keyClick(pArea, Qt::Key_Plus);
+        Settle();
+        ASSERT_EQ(Preview()->GetZoomState(), CPreviewView::ZOOM_MAX);
+        pArea->horizontalScrollBar()->setValue(0);
+        pArea->verticalScrollBar()->setValue(0);
+        Settle();
+        previewed = pArea->viewport()->grab().toImage();
+        // The sheet is the white on the grey desk: its left and top edge
+        // here, its width all that the area scrolls over but the desk.
+        for (int y = 0; y < previewed.height() && nSheetTop < 0; ++y)
+            for (int x = 0; x < previewed.width() && nSheetTop < 0; ++x)
+                if ((previewed.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    nSheetTop = y;
+        for (int x = 0; x < previewed.width() && nSheetLeft < 0; ++x)
+            for (int y = 0; y < previewed.height() && nSheetLeft < 0; ++y)
+                if ((previewed.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    nSheetLeft = x;
+        nSheetWidth = pArea->horizontalScrollBar()->maximum() + pArea->viewport()->width() - 2 * nSheetLeft;
+        WhenDialogOpens([](QWidget* pDialog) {
+            auto* pPrinter = pDialog->findChild<QComboBox*>(QStringLiteral("printer"));
+            pPrinter->setCurrentIndex(pPrinter->findText(QStringLiteral("Lumo PDF")));
+            static_cast<QDialog*>(pDialog)->accept();
+        });
+        MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(AFX_ID_PREVIEW_PRINT, CN_MENU));
+        Settle();
+        MainFrame()->SendMessage(WM_COMMAND, ID_APP_EXIT);
+    });
+    ASSERT_EQ(status, 0);
+    ASSERT_GE(nSheetLeft, 0);
+    ASSERT_GE(nSheetTop, 0);
+    const std::string pdf = path + ".pdf";
+    const std::vector<PdfPage> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const PdfPage& page = pages[0];
+    const auto rulerWord = std::find_if(page.words.begin(), page.words.end(),
+                                        [&](const PdfWord& word) { return word.text == ruler; });
+    ASSERT_NE(rulerWord, page.words.end());
+
+    // The printed page drawn at the preview's scale, and the grid in pixels.
+    const double scale = nSheetWidth / page.width; // pixels a point
+    const std::string prefix = dir.Path() + "/carta";
+    CommandOutput("pdftoppm -gray -singlefile -scale-to-x " + std::to_string(nSheetWidth) + " -scale-to-y " +
+                  std::to_string(std::lround(page.height * scale)) + " '" + pdf + "' '" + prefix + "'");
+    const QImage paper(QString::fromStdString(prefix + ".pgm"));
+    ASSERT_FALSE(paper.isNull());
+    const double step = (rulerWord->xMax - rulerWord->xMin) / static_cast<double>(ruler.size()) * scale;
+    const double lineHeight = (rulerWord->yMax - rulerWord->yMin) * scale;
+    const int nLines = 7, nColumns = 32;
+    ASSERT_LE(nSheetLeft + rulerWord->xMin * scale + nColumns * step, previewed.width());
+    ASSERT_LE(nSheetTop + rulerWord->yMin * scale + nLines * lineHeight, previewed.height());
+    const CellInk onScreen =
+        InkByCell(nLines, nColumns, nSheetLeft + rulerWord->xMin * scale, nSheetTop + rulerWord->yMin * scale, step,
+                  lineHeight, [&](int x, int y) { return 255 - qGray(previewed.pixel(x, y)); });
+    const CellInk onPaper = InkByCell(nLines, nColumns, rulerWord->xMin * scale, rulerWord->yMin * scale, step,
+                                      lineHeight, [&](int x, int y) { return 255 - qGray(paper.pixel(x, y)); });
+    // Bold and underline change a cell's ink far more than the two drawings
+    // of one page differ by.
+    constexpr double TOLERANCE = 0.06;
+    for (int c = 8; c < 14; ++c)
+        EXPECT_GT(onPaper[3][static_cast<size_t>(c)], onPaper[2][static_cast<size_t>(c)] * (1 + 3 * TOLERANCE))
+            << "bold, column " << c;
+    for (int c = 16; c < 22; ++c)
+        EXPECT_GT(onPaper[3][static_cast<size_t>(c)], onPaper[2][static_cast<size_t>(c)] * (1 + 3 * TOLERANCE))
+            << "underlined, column " << c;
+    for (size_t l = 0; l < onPaper.size(); ++l)
+        for (size_t c = 0; c < onPaper[l].size(); ++c) {
+            const long nMost = std::max(onScreen[l][c], onPaper[l][c]);
+            // A few pixels of a neighbour's edge aside.
+            EXPECT_LE(std::labs(onScreen[l][c] - onPaper[l][c]), TOLERANCE * static_cast<double>(nMost) + 300)
+                << "line " << l << ", column " << c << ": preview " << onScreen[l][c] << ", paper " << onPaper[l][c];
+        }
     EXPECT_TRUE(messages.Boxes().empty());
 }
 

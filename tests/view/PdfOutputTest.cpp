@@ -25,27 +25,6 @@
 
 namespace {
 
-// A gray image read from a binary PGM file.
-struct Gray {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    int At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-};
-
-Gray Render(const std::string& pdf, int dpi, const std::string& prefix)
-{
-    CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'");
-    Gray g;
-    std::ifstream in(prefix + ".pgm", std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> g.width >> g.height >> maxval;
-    in.get();
-    g.pixels.resize(static_cast<size_t>(g.width * g.height));
-    in.read(reinterpret_cast<char*>(g.pixels.data()), static_cast<std::streamsize>(g.pixels.size()));
-    return g;
-}
-
 class PdfOutputTest : public ::testing::Test {
 protected:
     PdfOutputTest() { store.Add(LUMO_PDF_PRINTER, DMORIENT_PORTRAIT, 1); }
@@ -179,7 +158,7 @@ TEST_F(PdfOutputTest, BoldAndUnderlineAreReal)
 
     // An underline stroke runs unbroken under DEF, in the lower part of line 2.
     const int dpi = 288; // 1 twip = 0.2 px
-    const Gray page = Render(pdf, dpi, dir.Path() + "/page");
+    const GrayPage page = RenderGray(pdf, dpi, dir.Path() + "/page");
     ASSERT_GT(page.width, 0);
     const int top = 240 * dpi / 1440, bottom = 480 * dpi / 1440;
     const int left = 4, right = 3 * 144 * dpi / 1440 - 4;
@@ -237,7 +216,7 @@ TEST_F(PdfOutputTest, BitmapCornerLandsWhereTheSettingsSay)
     view.m_nBmpCx = 200;
     view.m_nBmpCy = 100;
     const std::string pdf = Print("X\r\n");
-    const Gray page = Render(pdf, 254, dir.Path() + "/form"); // 10 pixels a millimetre
+    const GrayPage page = RenderGray(pdf, 254, dir.Path() + "/form"); // 10 pixels a millimetre
     ASSERT_GT(page.width, 0);
     EXPECT_LT(page.At(101, 51), 64);
     EXPECT_LT(page.At(298, 148), 64);
