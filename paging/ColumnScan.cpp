@@ -4,29 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "TextBytes.h"
 #include "TypedLayer.h"
 
 namespace {
 
-constexpr BYTE BS = 0x08;
-constexpr BYTE TAB = 0x09;
-constexpr BYTE LF = 0x0A;
-constexpr BYTE FF = 0x0C;
-constexpr BYTE CR = 0x0D;
-constexpr BYTE SUB = 0x1A;
-
-constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+using namespace TextBytes;
 
 constexpr LONGLONG NextStop(LONGLONG nColumn)
 {
     return (nColumn / CTypedLayer::TAB_STOP + 1) * CTypedLayer::TAB_STOP;
-}
-
-// The bytes below 0x20 that move the column or end the text.
-bool IsControl(BYTE b)
-{
-    return b == CR || b == LF || b == FF || b == TAB || b == BS || b == SUB;
 }
 
 // How many bytes of a word a mask flags (one bit, the high one, per byte):

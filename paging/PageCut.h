@@ -1,5 +1,5 @@
 // How a page is cut out of its window: one walk through the bytes for the
-// page reader, whose layers are strings, and for the page scan, whose
+// page reader, whose layers keep their cells, and for the page scan, whose
 // layers only measure themselves. Both end their pages at the same bytes.
 #pragma once
 
@@ -13,27 +13,15 @@
 #include "../platform/system/Charset.h"
 #include "../platform/system/Utf8.h"
 #include "../view/CartaView.h"
+#include "TextBytes.h"
 
 namespace PageCut {
 
-constexpr BYTE CR = 0x0D;
-constexpr BYTE LF = 0x0A;
-constexpr BYTE FF = 0x0C;
-constexpr BYTE SUB = 0x1A;
-constexpr BYTE TAB = 0x09;
-constexpr BYTE BS = 0x08;
+using namespace TextBytes;
 
 constexpr char BLANK = ' ';
 constexpr char UNMAPPED = '?';
 constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
-
-constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-
-inline bool IsControl(BYTE b)
-{
-    return b == CR || b == LF || b == FF || b == SUB || b == TAB || b == BS;
-}
 
 // The first of the bytes j to nStop - 1 that is a control, or nStop. Eight
 // bytes at a time: the controls are all below 0x20, which the words of
