@@ -13,21 +13,14 @@
 # (SIGTERM) while its copies are written: time, peak memory, exit status and
 # bytes written of each. Builds Release with the benchmarks in build-bench.
 #   bash bench/bounds.sh
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${BUILD:-build-bench}
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
-  { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q libbenchmark-dev; }
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target lumo_pdfwriter_bench lumotopdf >/dev/null
+source "$(dirname "$0")/preamble.sh"
+bench_build --bench lumo_pdfwriter_bench lumotopdf
 WRITER="$PWD/$BUILD/lumo_pdfwriter_bench"
 FILTER="$PWD/$BUILD/lumotopdf"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" CUPS_SERVER="$work/no-server.sock"
+bench_workdir
 export CUPS_SERVERROOT="$work/server"
-mkdir -p "$HOME" "$CUPS_SERVERROOT"
+mkdir -p "$CUPS_SERVERROOT"
 
 echo "== the writer alone: blank pages x copies"
 declare -A peak

@@ -6,26 +6,15 @@
 # time (best of ROUNDS), peak memory and output bytes side by side, with
 # ratios. Builds Release in build-bench.
 #   bash bench/compare.sh [ROUNDS]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/preamble.sh"
 ROUNDS=${1:-5}
-BUILD=build-bench
-need=()
-for p in enscript cups-filters time; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target lumo lumotopdf >/dev/null
+bench_packages enscript cups-filters time
+bench_build lumo lumotopdf
 LUMO="$PWD/$BUILD/lumo"
 FILTER="$PWD/$BUILD/lumotopdf"
 TEXTTOPDF=/usr/lib/cups/filter/texttopdf
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" CUPS_SERVER="$work/no-server.sock"
+bench_workdir
 mkdir -p "$HOME"
 gen() { python3 ../shared/bench/gen_report.py "$@"; }
 gen 1 > "$work/r1.txt"

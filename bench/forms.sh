@@ -7,18 +7,13 @@
 # file, one whose small picture's header announces 1 GB of image. The goal: peak <= 1.2 x the decoded size + 16 MB. Builds Release in
 # build-bench, or in the build folder BUILD names (of this tree or another).
 #   bash bench/forms.sh
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${BUILD:-build-bench}
-[ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target lumo lumotopdf >/dev/null
+source "$(dirname "$0")/preamble.sh"
+bench_build lumo lumotopdf
 LUMO="$PWD/$BUILD/lumo"
 FILTER="$PWD/$BUILD/lumotopdf"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" CUPS_SERVER="$work/no-server.sock"
-mkdir -p "$HOME" "$work/forms"
+bench_workdir
+mkdir -p "$work/forms"
 export LUMO_FORMS_DIR="$work/forms"
 python3 ../shared/bench/gen_report.py 3 > "$work/r3.txt"
 python3 bench/make_form.py form "$work/forms/a4-600.bmp" 4960 7016

@@ -3,20 +3,12 @@
 # filter on the same report in the same run (the machine is shared: compare
 # ratios, not seconds). Builds Release with the benchmarks in build-bench.
 #   bash bench/run.sh [PAGES]
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/preamble.sh"
 PAGES=${1:-2000}
-BUILD=build-bench
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
-  { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q libbenchmark-dev; }
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" >/dev/null
+bench_build --bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" CUPS_SERVER="$work/no-server.sock"
+bench_workdir
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME"
 python3 ../shared/bench/gen_report.py "$PAGES" > "$work/report.txt"
 python3 ../shared/bench/gen_report.py $((PAGES / 10)) > "$work/short.txt"
 echo "report: $PAGES pages, $(stat -c %s "$work/report.txt") bytes"

@@ -7,19 +7,11 @@
 # on a report a hundred times shorter. Builds Release with the benchmarks in
 # build-bench.
 #   bash bench/scan.sh
-set -euo pipefail
-cd "$(dirname "$0")/.."
-BUILD=${BUILD:-build-bench}
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
-  { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q libbenchmark-dev; }
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BENCH=ON -DLUMO_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target lumo_reader_bench lumo_preview_bench >/dev/null
+source "$(dirname "$0")/preamble.sh"
+bench_build --bench lumo_reader_bench lumo_preview_bench
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" CUPS_SERVER="$work/no-server.sock"
+bench_workdir
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$HOME"
 
 echo "== the scan against a plain read of the same 100 MiB (ms, mean of the repetitions)"
 "$BUILD/lumo_reader_bench" --benchmark_filter='^(Scan|Read)(Report|Field)100M$' --benchmark_repetitions=5 \

@@ -46,7 +46,7 @@ target_name() {
 build_fuzz() {
   local targets=("$@")
   if ! command -v clang++ >/dev/null; then
-    echo "fuzz.sh: clang++ is needed (bash scripts/setup.sh installs it)" >&2
+    echo "fuzz.sh: clang++ is needed (bash scripts/setup.sh --tests installs it)" >&2
     exit 1
   fi
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -182,7 +182,7 @@ print_summary() {
 
 run_valgrind() {
   if ! command -v valgrind >/dev/null; then
-    echo "fuzz.sh: valgrind is needed (bash scripts/setup.sh installs it)" >&2
+    echo "fuzz.sh: valgrind is needed (bash scripts/setup.sh --tests installs it)" >&2
     exit 1
   fi
   if [ ! -f "$REPLAY_BUILD/CMakeCache.txt" ]; then

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Lumo need.
+# Installs the Debian packages that building and running Lumo need; with
+# --tests, also those that its tests, packages and fuzz targets need.
+#   bash scripts/setup.sh [--tests]
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  qt6-base-dev libcups2-dev libfontconfig-dev libharfbuzz-dev zlib1g-dev
+  fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
+)
+TEST_PACKAGES=(
   libgtest-dev googletest
-  qt6-base-dev libcups2-dev cups cups-client cups-bsd poppler-utils qpdf
+  cups cups-client cups-bsd poppler-utils qpdf
   # the tests' printer: CUPS's IPP Everywhere simulator, and the bus it needs
   cups-ipp-utils dbus
   # CUPS's filters that take Lumo's PDF on to PDF, raster and PostScript
   # printers (pdftopdf, gstoraster, pdftops), and Ghostscript, which also
   # reads back what a PostScript printer received
   cups-filters cups-filters-core-drivers ghostscript
-  libfontconfig-dev libharfbuzz-dev zlib1g-dev
-  fontconfig fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   # a face with bitmaps alone, which no PDF can hold: the font fallback's test
   fonts-terminus-otb
   # fuzzing: clang with libFuzzer, qpdf's library for checking PDFs, valgrind
@@ -23,6 +27,9 @@ PACKAGES=(
   # the window tests on a real display: an X server, a keyboard and mouse for it, xdpyinfo
   xvfb xdotool x11-utils
 )
+if [ "${1:-}" = --tests ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
