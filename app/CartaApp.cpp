@@ -9,10 +9,12 @@
 #include "../platform/framework/MessageBox.h"
 #include "../platform/framework/WindowSystem.h"
 #include "../platform/system/QuitRequest.h"
+#include "../platform/system/Resources.h"
 #include "../platform/spool/Spooler.h"
 #include "../platform/system/SystemError.h"
 #include "../options/CommandWords.h"
 #include "../res/Resource.h"
+#include "../res/ResourceTables.h"
 #include "../view/CartaView.h"
 #include "AboutBox.h"
 #include "CartaDoc.h"
@@ -30,7 +32,12 @@ constexpr const char* NO_DISPLAY_MESSAGE =
 
 } // namespace
 
-CCartaApp::CCartaApp() : CWinApp(nullptr) {}
+// The application's resources are there from its start, for every window,
+// box and message the framework makes.
+CCartaApp::CCartaApp() : CWinApp(nullptr)
+{
+    AfxSetResourceTable(LumoResourceTable());
+}
 
 const AFX_MSGMAP* CCartaApp::GetThisMessageMap()
 {

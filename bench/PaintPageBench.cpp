@@ -9,6 +9,7 @@
 
 #include "platform/drawing/CDC.h"
 #include "platform/framework/CPrintInfo.h"
+#include "platform/pdf/PdfDevice.h"
 #include "platform/spool/PrinterNames.h"
 #include "view/CartaView.h"
 
@@ -31,6 +32,8 @@ std::string PageText()
 
 void PaintPage(benchmark::State& state)
 {
+    // Printer contexts are PDF devices, as the program's start makes them.
+    AfxUsePdfDevices();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "lumo-bench";
     std::filesystem::create_directories(dir);
     const std::string text = (dir / "page.txt").string();

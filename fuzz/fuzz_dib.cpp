@@ -27,6 +27,7 @@
 #include "platform/drawing/DibDecoder.h"
 #include "platform/drawing/DibDecoderPrefill.h"
 #include "platform/windows/PainterDevice.h"
+#include "platform/pdf/PdfDevice.h"
 #include "platform/spool/PrinterNames.h"
 #include "platform/windows/QtApplication.h"
 #include "view/CartaView.h"
@@ -171,6 +172,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrivateEnvironment();
     AfxEnsureQtApplication();
+    // Printer contexts are PDF devices, as the program's start makes them.
+    AfxUsePdfDevices();
     return 0;
 }
 

@@ -50,6 +50,7 @@
 #include "platform/spool/LpOptionsFile.h"
 #include "platform/system/Memory.h"
 #include "platform/spool/PaperSizes.h"
+#include "platform/pdf/PdfDevice.h"
 #include "platform/spool/PdfPrinterStore.h"
 #include "platform/framework/PrintDialog.h"
 #include "platform/spool/PrinterNames.h"
@@ -182,6 +183,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::exit(1);
     }
     fuzz::PrivateEnvironment(true);
+    // Printer contexts are PDF devices, as the program's start makes them.
+    AfxUsePdfDevices();
     const std::string strUserFile = fuzz::WorkDir() + "/home/.cups/lpoptions";
     const std::string strSystemFile = std::string(root) + "/lpoptions";
     g_strUserLpOptions = strUserFile;

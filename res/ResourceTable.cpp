@@ -1,7 +1,7 @@
 #include "../platform/system/Resources.h"
 #include "ResourceTables.h"
 
-const AFX_RESOURCE_TABLE& AfxGetResourceTable()
+const AFX_RESOURCE_TABLE& LumoResourceTable()
 {
     static const AFX_RESOURCE_TABLE table{LumoMenus(), LumoAccelerators(), LumoToolBars(),
                                           LumoStrings(), LumoDialogs(),      LumoIcons()};

@@ -14,6 +14,8 @@ std::span<const AFX_TOOLBARRES> LumoToolBars();
 std::span<const AFX_STRINGRES> LumoStrings();
 std::span<const AFX_DIALOGRES> LumoDialogs();
 std::span<const AFX_ICONRES> LumoIcons();
+// All of them, for the application to register when it starts.
+const AFX_RESOURCE_TABLE& LumoResourceTable();
 
 // The image files of res/, embedded by the build.
 extern const std::uint8_t g_toolbar128Bmp[];

@@ -12,6 +12,7 @@
 #include "CommandLineInfo.h"
 #include "FrameworkIds.h"
 #include "MessageBox.h"
+#include "../pdf/PdfDevice.h"
 #include "PrintDialog.h"
 #include "../spool/FilterMode.h"
 #include "../spool/Printers.h"
@@ -68,6 +69,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
     }
     m_pPreviousApp = CurrentApp();
     CurrentApp() = this;
+    // Every printer context is a PDF job, whatever the application prints.
+    AfxUsePdfDevices();
 }
 
 CWinApp::~CWinApp()

@@ -2,6 +2,8 @@
 // and for CUPS queues alike, is a PDF written by our own writer as the pages
 // are printed, straight into the job's sink (a file renamed when the job
 // ends, or the CUPS job's document). No window system is needed.
+#include "PdfDevice.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "../spool/JobSink.h"
 #include "../spool/PaperSizes.h"
 #include "PdfWriter.h"
+#include "../drawing/PrinterContext.h"
 #include "../spool/Spooler.h"
 #include "../system/SystemError.h"
 #include "../system/TermSignals.h"
@@ -443,56 +446,19 @@ private:
     bool m_bRect = false;
 };
 
-} // namespace
-
-HDC CreateDCA(LPCSTR /*pwszDriver*/, LPCSTR pwszDevice, LPCSTR /*pszPort*/, const DEVMODEA* pdm)
+std::unique_ptr<DeviceContext> MakePdfDevice(const std::string& strPrinter, const DEVMODEA* pdm)
 {
-    if (!pwszDevice || !*pwszDevice) {
-        SetLastError(ERROR_INVALID_PRINTER_NAME);
-        return nullptr;
-    }
     // Only a printer the spooler knows gets a context.
     HANDLE hPrinter = nullptr;
-    if (!OpenPrinterA(pwszDevice, &hPrinter, nullptr))
+    if (!OpenPrinterA(strPrinter.c_str(), &hPrinter, nullptr))
         return nullptr;
     ClosePrinter(hPrinter);
-    return AfxAddDC(std::make_unique<PdfDevice>(pwszDevice, pdm));
+    return std::make_unique<PdfDevice>(strPrinter, pdm);
 }
 
-HDC ResetDCA(HDC hdc, const DEVMODEA* lpdm)
-{
-    DeviceContext* const dc = AfxFindDC(hdc);
-    if (!dc || !lpdm)
-        return nullptr;
-    return dc->Reset(*lpdm) ? hdc : nullptr;
-}
+} // namespace
 
-int StartDocA(HDC hdc, const DOCINFOA* lpdi)
+void AfxUsePdfDevices()
 {
-    DeviceContext* const dc = AfxFindDC(hdc);
-    return dc ? dc->StartDoc(lpdi) : -1;
-}
-
-int StartPage(HDC hdc)
-{
-    DeviceContext* const dc = AfxFindDC(hdc);
-    return dc ? dc->StartPage() : -1;
-}
-
-int EndPage(HDC hdc)
-{
-    DeviceContext* const dc = AfxFindDC(hdc);
-    return dc ? dc->EndPage() : -1;
-}
-
-int EndDoc(HDC hdc)
-{
-    DeviceContext* const dc = AfxFindDC(hdc);
-    return dc ? dc->EndDoc() : -1;
-}
-
-int AbortDoc(HDC hdc)
-{
-    DeviceContext* const dc = AfxFindDC(hdc);
-    return dc ? dc->AbortDoc() : -1;
+    AfxSetPrinterDeviceMaker(MakePdfDevice);
 }

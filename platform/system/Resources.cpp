@@ -11,7 +11,25 @@ const T* FindById(std::span<const T> table, UINT nID)
     return it == table.end() ? nullptr : &*it;
 }
 
+const AFX_RESOURCE_TABLE*& RegisteredTable()
+{
+    static const AFX_RESOURCE_TABLE* pTable = nullptr;
+    return pTable;
+}
+
 } // namespace
+
+void AfxSetResourceTable(const AFX_RESOURCE_TABLE& table)
+{
+    RegisteredTable() = &table;
+}
+
+const AFX_RESOURCE_TABLE& AfxGetResourceTable()
+{
+    static const AFX_RESOURCE_TABLE none{};
+    const AFX_RESOURCE_TABLE* pTable = RegisteredTable();
+    return pTable ? *pTable : none;
+}
 
 const AFX_MENURES* AfxFindMenu(UINT nID)
 {

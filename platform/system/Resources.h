@@ -1,6 +1,6 @@
 // The application's resources as tables in the program: menus, accelerators,
 // toolbars, strings, dialog templates and images, looked up by number. The
-// application defines AfxGetResourceTable(); the framework reads it.
+// application registers its table when it starts; the framework reads it.
 #pragma once
 
 #include <span>
@@ -103,7 +103,9 @@ struct AFX_RESOURCE_TABLE {
     std::span<const AFX_ICONRES> icons;
 };
 
-// Defined by the application with its resources.
+// The table every look-up reads from now on, kept by reference; until one
+// is set, a table with nothing in it.
+void AfxSetResourceTable(const AFX_RESOURCE_TABLE& table);
 const AFX_RESOURCE_TABLE& AfxGetResourceTable();
 
 const AFX_MENURES* AfxFindMenu(UINT nID);
