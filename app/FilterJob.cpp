@@ -211,8 +211,6 @@ int FilterJobMain(int argc, char** argv)
         job.dm.dmFields = DM_PAPERSIZE;
         job.dm.dmPaperSize = pPaper->nPaper;
     }
-    AfxEnterFilterMode(std::move(job));
-    const int nStatus = AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);
-    AfxLeaveFilterMode();
-    return nStatus;
+    const CFilterMode filterMode(std::move(job));
+    return AfxWinMain(static_cast<int>(std::size(argvRun)) - 1, argvRun, words);
 }

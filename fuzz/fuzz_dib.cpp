@@ -25,7 +25,7 @@
 #include "platform/system/DevMode.h"
 #include "platform/drawing/DibCache.h"
 #include "platform/drawing/DibDecoder.h"
-#include "platform/drawing/DibDecoderPrefill.h"
+#include "platform/drawing/Testing.h"
 #include "platform/windows/PainterDevice.h"
 #include "platform/pdf/PdfDevice.h"
 #include "platform/spool/PrinterNames.h"

@@ -9,7 +9,9 @@
 # patterns, "-" for none) are the system headers it may include besides the
 # C and C++ standard ones. A header of another folder, or a system header
 # the folder does not declare (Qt, CUPS, fontconfig, HarfBuzz, zlib, POSIX),
-# is an error that names the file, the line and the rule.
+# is an error that names the file, the line and the rule. A library's
+# Testing.h (its entries for the tests and the fuzzer) is included by no
+# folder checked here, its own neither.
 #
 # Usage: check-includes.sh SOURCE-DIR RULES-FILE
 set -u
@@ -48,6 +50,11 @@ while read -r folder allowed headers; do
             elif [[ $text =~ \#include\ \"([^\"]+)\" ]]; then
                 target=$(realpath -m "$(dirname "$file")/${BASH_REMATCH[1]}")
                 target_folder=$(dirname "${target#"$source_dir"/}")
+                if [[ $(basename "$target") == Testing.h ]]; then
+                    echo "$rel:$line: \"${BASH_REMATCH[1]}\": the product includes no test entries" >&2
+                    status=1
+                    continue
+                fi
                 [[ $target_folder == "$folder" ]] && continue
                 matches_any "$target_folder" "$allowed" && continue
                 echo "$rel:$line: \"${BASH_REMATCH[1]}\": $folder may not use $target_folder (allowed: $allowed)" >&2

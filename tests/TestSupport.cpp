@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/framework/MessageBox.h"
+#include "platform/framework/Testing.h"
 #include "platform/system/QuitRequest.h"
 
 TempDir::TempDir()

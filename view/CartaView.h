@@ -21,6 +21,7 @@ class CFont;
 class CPrintInfo;
 struct DEVMODEA;
 struct PRINTDLGA;
+struct TEXTMETRICA;
 
 class CCartaView : public CScrollView {
 public:
@@ -103,6 +104,10 @@ public:
     BYTE GetTextCharSet() const;
     void CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight, BOOL bUnderline) const;
     void ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace) const;
+    // The metrics of the font selected for the grid, after the warning when
+    // its width strays from the cell: for the page painter (bPrinting) by
+    // PainterWarnsAbout, once a run, for the screen by ScreenWarnsAbout.
+    TEXTMETRICA CheckGridFont(CDC* pDC, const CCharGrid& grid, BOOL bPrinting) const;
 
     // Page painter.
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;

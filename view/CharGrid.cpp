@@ -76,6 +76,21 @@ void CCartaView::CreateGridFont(CFont& font, const CCharGrid& grid, int nWeight,
                     grid.nCharSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, m_szFaceName);
 }
 
+TEXTMETRICA CCartaView::CheckGridFont(CDC* pDC, const CCharGrid& grid, BOOL bPrinting) const
+{
+    TEXTMETRICA tm{};
+    GetTextMetricsA(pDC->m_hAttribDC, &tm);
+    char szFace[256] = "";
+    GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
+    const int nDeviation = FontDeviation(grid.nCellWidth, tm.tmAveCharWidth);
+    if (bPrinting ? PainterWarnsAbout(nDeviation) : ScreenWarnsAbout(nDeviation)) {
+        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace);
+        if (bPrinting)
+            g_bFontWarningShown = TRUE;
+    }
+    return tm;
+}
+
 void CCartaView::ShowFontWarning(int nRequested, LPCSTR lpszFace, int nObtained, LPCSTR lpszObtainedFace) const
 {
     const CString strLine1 = CString("Chiesto: ") + std::to_string(nRequested).c_str() + " " + lpszFace;

@@ -56,15 +56,7 @@ void CCartaView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     CreateGridFont(fontUnderline, grid, m_nWeight, TRUE);
     CreateGridFont(fontBold, grid, FW_BOLD, FALSE);
     CFont* pOldFont = pDC->SelectObject(&fontNormal);
-
-    TEXTMETRICA tm{};
-    GetTextMetricsA(pDC->m_hAttribDC, &tm);
-    char szFace[256] = "";
-    GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
-    if (PainterWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth))) {
-        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace);
-        g_bFontWarningShown = TRUE;
-    }
+    TEXTMETRICA tm = CheckGridFont(pDC, grid, TRUE);
 
     // The DC painted may be another sheet than the one prepared (the
     // preview's printer after Print Setup): pages follow the sheet painted.

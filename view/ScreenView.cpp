@@ -40,12 +40,7 @@ void CCartaView::OnDraw(CDC* pDC)
     CFont font;
     CreateGridFont(font, grid, m_nWeight, FALSE);
     CFont* pOldFont = pDC->SelectObject(&font);
-    TEXTMETRICA tm{};
-    GetTextMetricsA(pDC->m_hAttribDC, &tm);
-    char szFace[256] = "";
-    GetTextFaceA(pDC->m_hAttribDC, sizeof szFace, szFace);
-    if (ScreenWarnsAbout(FontDeviation(grid.nCellWidth, tm.tmAveCharWidth)))
-        ShowFontWarning(grid.nCellWidth, m_szFaceName, tm.tmAveCharWidth, szFace);
+    CheckGridFont(pDC, grid, FALSE);
 
     // Before the first job has opened the text there is only the bitmap.
     if (m_fileText.IsOpen()) {

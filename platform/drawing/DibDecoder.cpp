@@ -1,7 +1,6 @@
 #include "DibDecoder.h"
 
 #include "BmpHeader.h"
-#include "DibDecoderPrefill.h"
 
 #include <algorithm>
 #include <bit>
@@ -380,11 +379,6 @@ void CDibRows::ReadRow(int y, BYTE* pOut) const
         DecodeTrueColorRow(layout, pIn, pOut);
 }
 
-BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
-{
-    return AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0, out);
-}
-
 BOOL CDibRows::TakeAll(BYTE prefill, DECODEDDIB& out)
 {
     out = DECODEDDIB{};
@@ -409,10 +403,17 @@ BOOL CDibRows::TakeAll(BYTE prefill, DECODEDDIB& out)
     return TRUE;
 }
 
+// Declared for the tests and the fuzzer in Testing.h, which the product
+// never includes.
 BOOL AfxDecodeDibWithPrefill(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, BYTE prefill,
                              DECODEDDIB& out)
 {
     out = DECODEDDIB{};
     CDibRows rows;
     return rows.Open(pInfo, cbInfo, pBits, cbBits) && rows.TakeAll(prefill, out);
+}
+
+BOOL AfxDecodeDib(const BYTE* pInfo, size_t cbInfo, const BYTE* pBits, size_t cbBits, DECODEDDIB& out)
+{
+    return AfxDecodeDibWithPrefill(pInfo, cbInfo, pBits, cbBits, 0, out);
 }

@@ -15,12 +15,6 @@ CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass, con
 
 CDocTemplate::~CDocTemplate() = default;
 
-void CDocTemplate::RemoveDocument(CDocument* pDoc)
-{
-    if (pDoc)
-        pDoc->m_pDocTemplate = nullptr;
-}
-
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const
 {
     rString = AfxExtractSubString(AfxLoadString(m_nIDResource), index);
@@ -29,10 +23,7 @@ BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const
 
 std::unique_ptr<CDocument> CDocTemplate::CreateNewDocument()
 {
-    std::unique_ptr<CDocument> pDoc = AfxCreateObject<CDocument>(m_pDocClass);
-    if (pDoc)
-        pDoc->m_pDocTemplate = this;
-    return pDoc;
+    return AfxCreateObject<CDocument>(m_pDocClass);
 }
 
 std::unique_ptr<CFrameWnd> CDocTemplate::CreateNewFrame(CDocument* pDoc)

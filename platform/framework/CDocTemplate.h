@@ -22,7 +22,6 @@ public:
     // Opens the file into a document with its frame and view; null when
     // the document cannot be made or does not open.
     virtual CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
-    virtual void RemoveDocument(CDocument* pDoc);
     // Closes the documents and their windows.
     virtual void CloseAllDocuments() = 0;
     BOOL GetDocString(CString& rString, DocStringIndex index) const;

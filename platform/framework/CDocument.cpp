@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CDocTemplate.h"
 #include "CView.h"
 
 CDocument::~CDocument()
@@ -24,12 +23,6 @@ const AFX_MSGMAP* CDocument::GetThisMessageMap()
 BOOL CDocument::OnOpenDocument(LPCSTR /*lpszPathName*/)
 {
     return TRUE;
-}
-
-void CDocument::OnCloseDocument()
-{
-    if (m_pDocTemplate)
-        m_pDocTemplate->RemoveDocument(this);
 }
 
 BOOL CDocument::SaveModified()

@@ -8,7 +8,6 @@
 #include "../system/CString.h"
 
 class CView;
-class CDocTemplate;
 
 class CDocument : public CCmdTarget {
 public:
@@ -18,7 +17,6 @@ public:
     // Loads the file. The framework's own loading reads nothing here:
     // applications say what opening means.
     virtual BOOL OnOpenDocument(LPCSTR lpszPathName);
-    virtual void OnCloseDocument();
     // Asked before the document closes; TRUE lets it close.
     virtual BOOL SaveModified();
 
@@ -37,8 +35,6 @@ public:
 
     static const AFX_MSGMAP* GetThisMessageMap();
     const AFX_MSGMAP* GetMessageMap() const override { return GetThisMessageMap(); }
-
-    CDocTemplate* m_pDocTemplate = nullptr;
 
 private:
     CString m_strPathName;

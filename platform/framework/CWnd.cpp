@@ -80,17 +80,6 @@ BOOL CWnd::IsWindowVisible() const
     return m_pPeer && m_pPeer->IsVisible();
 }
 
-void CWnd::GetClientRect(RECT* lpRect) const
-{
-    if (!lpRect)
-        return;
-    *lpRect = RECT{0, 0, 0, 0};
-    if (m_pPeer) {
-        const SIZE size = m_pPeer->ClientSize();
-        *lpRect = RECT{0, 0, size.cx, size.cy};
-    }
-}
-
 void CWnd::SetWindowText(LPCSTR lpszString)
 {
     m_strText = lpszString;
@@ -102,12 +91,6 @@ void CWnd::Invalidate()
 {
     if (m_pPeer)
         m_pPeer->Invalidate();
-}
-
-void CWnd::UpdateWindow()
-{
-    if (m_pPeer)
-        m_pPeer->Repaint();
 }
 
 CWindowPeer* CWnd::GetPeer()

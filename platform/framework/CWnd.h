@@ -47,10 +47,8 @@ public:
 
     BOOL ShowWindow(int nCmdShow);
     virtual BOOL IsWindowVisible() const;
-    virtual void GetClientRect(RECT* lpRect) const;
     void SetWindowText(LPCSTR lpszString);
     void Invalidate();
-    void UpdateWindow();
 
     // The peer that shows the window, made now if it was not yet; null
     // where there is no window system.

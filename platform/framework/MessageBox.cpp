@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "CFrameWnd.h"
@@ -13,6 +14,9 @@
 #include "WindowSystem.h"
 
 namespace {
+
+// What sees every box shown: only the tests set one (Testing.h).
+using MessageObserver = std::function<void(const CString& caption, const CString& text)>;
 
 MessageObserver& Observer()
 {
@@ -80,6 +84,7 @@ int AfxShowInformation(LPCSTR lpszText)
     return ShowBox(AppTitle(), lpszText, MB_ICONINFORMATION);
 }
 
+// Declared for the tests in Testing.h, which the product never includes.
 void AfxSetMessageObserver(MessageObserver observer)
 {
     Observer() = std::move(observer);

@@ -5,8 +5,6 @@
 // the run, which then ends with a non-zero status.
 #pragma once
 
-#include <functional>
-
 #include "../system/CString.h"
 #include "../system/Types.h"
 
@@ -28,7 +26,3 @@ void AfxWriteWarning(LPCSTR lpszText);
 // main window the status bar's red pane (empty clears it), else
 // "Lumo: <note>" on standard error for each.
 void AfxShowJobNote(LPCSTR lpszText);
-
-// Sees every box shown, with its caption and text (tests, logging of a batch run).
-using MessageObserver = std::function<void(const CString& caption, const CString& text)>;
-void AfxSetMessageObserver(MessageObserver observer);

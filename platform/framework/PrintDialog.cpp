@@ -63,14 +63,7 @@ HDC CPrintDialog::CreatePrinterDC()
     if (!m_pd.hDevNames || !ReadNames(m_pd.hDevNames, names))
         return nullptr;
     DEVMODEA dm{};
-    const DEVMODEA* pdm = nullptr;
-    if (const auto* locked = static_cast<const DEVMODEA*>(GlobalLock(m_pd.hDevMode))) {
-        if (GlobalSize(m_pd.hDevMode) >= sizeof(DEVMODEA)) {
-            dm = *locked;
-            pdm = &dm;
-        }
-        GlobalUnlock(m_pd.hDevMode);
-    }
+    const DEVMODEA* pdm = AfxReadDevMode(m_pd.hDevMode, dm) ? &dm : nullptr;
     if (m_pd.hDC)
         DeleteDC(m_pd.hDC);
     m_pd.hDC = CreateDCA(names.driver.c_str(), names.device.c_str(), names.output.c_str(), pdm);
@@ -88,16 +81,44 @@ CString AfxGetDevNamesDevice(HGLOBAL hDevNames)
     return hDevNames && ReadNames(hDevNames, names) ? CString(names.device) : CString();
 }
 
+BOOL AfxReadDevMode(HGLOBAL hDevMode, DEVMODEA& dm)
+{
+    const auto* pDevMode = static_cast<const DEVMODEA*>(GlobalLock(hDevMode));
+    if (!pDevMode)
+        return FALSE;
+    const BOOL bWhole = GlobalSize(hDevMode) >= sizeof(DEVMODEA);
+    if (bWhole)
+        dm = *pDevMode;
+    GlobalUnlock(hDevMode);
+    return bWhole;
+}
+
 short AfxGetDevModeOrientation(HGLOBAL hDevMode)
 {
-    short nOrientation = 0;
-    if (const auto* pDevMode = static_cast<const DEVMODEA*>(GlobalLock(hDevMode))) {
-        if (GlobalSize(hDevMode) >= sizeof(DEVMODEA) && (pDevMode->dmOrientation == DMORIENT_PORTRAIT ||
-                                                         pDevMode->dmOrientation == DMORIENT_LANDSCAPE))
-            nOrientation = pDevMode->dmOrientation;
-        GlobalUnlock(hDevMode);
+    DEVMODEA dm{};
+    const BOOL bRead = AfxReadDevMode(hDevMode, dm);
+    if (bRead && (dm.dmOrientation == DMORIENT_PORTRAIT || dm.dmOrientation == DMORIENT_LANDSCAPE))
+        return dm.dmOrientation;
+    return 0;
+}
+
+BOOL AfxStorePrinterSelection(LPCSTR lpszPrinter, const DEVMODEA& dm, HGLOBAL* phDevMode, HGLOBAL* phDevNames)
+{
+    HGLOBAL hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
+    HGLOBAL hDevNames = AfxCreateDevNames("", lpszPrinter, "");
+    auto* pDevMode = static_cast<DEVMODEA*>(GlobalLock(hDevMode));
+    if (!pDevMode || !hDevNames) {
+        GlobalFree(hDevMode);
+        GlobalFree(hDevNames);
+        return FALSE;
     }
-    return nOrientation;
+    *pDevMode = dm;
+    GlobalUnlock(hDevMode);
+    GlobalFree(*phDevMode);
+    GlobalFree(*phDevNames);
+    *phDevMode = hDevMode;
+    *phDevNames = hDevNames;
+    return TRUE;
 }
 
 BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames)
@@ -115,21 +136,7 @@ BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* 
     const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
     if (!bRead || !info->pDevMode)
         return FALSE;
-    HGLOBAL hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
-    HGLOBAL hDevNames = AfxCreateDevNames("", lpszPrinter, "");
-    auto* pDevMode = static_cast<DEVMODEA*>(GlobalLock(hDevMode));
-    if (!pDevMode || !hDevNames) {
-        GlobalFree(hDevMode);
-        GlobalFree(hDevNames);
-        return FALSE;
-    }
-    *pDevMode = *info->pDevMode;
-    GlobalUnlock(hDevMode);
-    GlobalFree(*phDevMode);
-    GlobalFree(*phDevNames);
-    *phDevMode = hDevMode;
-    *phDevNames = hDevNames;
-    return TRUE;
+    return AfxStorePrinterSelection(lpszPrinter, *info->pDevMode, phDevMode, phDevNames);
 }
 
 int CPrintDialog::DoModal()

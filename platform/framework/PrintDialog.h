@@ -4,6 +4,7 @@
 
 #include "../system/CString.h"
 #include "../drawing/DeviceContext.h"
+#include "../system/DevMode.h"
 #include "../system/Memory.h"
 #include "../system/Types.h"
 
@@ -53,10 +54,17 @@ public:
 
 // Fills hDevNames with a printer's driver, device and output names.
 HGLOBAL AfxCreateDevNames(LPCSTR lpszDriver, LPCSTR lpszDevice, LPCSTR lpszOutput);
-// The named printer's saved device mode and its names, as new blocks; FALSE
+// A printer's device mode and its names, as new blocks in place of the
+// ones given, which are freed; FALSE (and those left as they were) when
+// the blocks cannot be made.
+BOOL AfxStorePrinterSelection(LPCSTR lpszPrinter, const DEVMODEA& dm, HGLOBAL* phDevMode, HGLOBAL* phDevNames);
+// The named printer's saved device mode and its names, stored so; FALSE
 // (and no block) when the spooler does not know it.
 BOOL AfxCreatePrinterSelection(LPCSTR lpszPrinter, HGLOBAL* phDevMode, HGLOBAL* phDevNames);
 // The printer named in a names block; empty when there is none.
 CString AfxGetDevNamesDevice(HGLOBAL hDevNames);
+// A copy of a device mode block; FALSE (and dm untouched) when there is no
+// block or it is too small to hold one.
+BOOL AfxReadDevMode(HGLOBAL hDevMode, DEVMODEA& dm);
 // The portrait or landscape of a device mode block; 0 when it holds neither.
 short AfxGetDevModeOrientation(HGLOBAL hDevMode);

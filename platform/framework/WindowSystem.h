@@ -28,10 +28,8 @@ public:
     virtual void Show(int nCmdShow) = 0;
     virtual void Hide() = 0;
     virtual BOOL IsVisible() const = 0;
-    virtual SIZE ClientSize() const = 0;
     virtual void SetTitle(LPCSTR lpszTitle) = 0;
     virtual void Invalidate() = 0;
-    virtual void Repaint() = 0;
     // Brought to the front with the keyboard.
     virtual void Activate() = 0;
     virtual void ClearFocus() = 0;

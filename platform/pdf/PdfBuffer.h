@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "../system/Types.h"
@@ -40,6 +41,22 @@ inline char* PdfFormatGlyph(char* p, unsigned nGlyph)
     std::memcpy(p, g_pdfHex.pairs[(nGlyph >> 8) & 0xFF], 2);
     std::memcpy(p + 2, g_pdfHex.pairs[nGlyph & 0xFF], 2);
     return p + 4;
+}
+
+// A Unicode scalar value (no surrogate, at most U+10FFFF) as the hex digits
+// of its UTF-16BE code units: four, or eight for a surrogate pair.
+inline void PdfAppendUtf16Hex(std::string& out, char32_t ch)
+{
+    char digits[8];
+    char* p = digits;
+    if (ch < 0x10000) {
+        p = PdfFormatGlyph(p, static_cast<unsigned>(ch));
+    } else {
+        const unsigned v = static_cast<unsigned>(ch) - 0x10000;
+        p = PdfFormatGlyph(p, 0xD800 + (v >> 10));
+        p = PdfFormatGlyph(p, 0xDC00 + (v & 0x3FF));
+    }
+    out.append(digits, static_cast<size_t>(p - digits));
 }
 
 // A one-byte code inside a literal string: as it is, but for the

@@ -55,20 +55,9 @@ struct TABLE {
 // A character as UTF-16BE hex digits; FALSE for what is no character.
 BOOL AppendUtf16(std::string& out, char32_t ch)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    auto unit = [&](unsigned u) {
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out += digits[(u >> shift) & 0xF];
-    };
     if (ch == 0 || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
         return FALSE;
-    if (ch < 0x10000) {
-        unit(static_cast<unsigned>(ch));
-    } else {
-        const unsigned v = static_cast<unsigned>(ch) - 0x10000;
-        unit(0xD800 + (v >> 10));
-        unit(0xDC00 + (v & 0x3FF));
-    }
+    PdfAppendUtf16Hex(out, ch);
     return TRUE;
 }
 

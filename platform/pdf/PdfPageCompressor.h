@@ -28,8 +28,6 @@ public:
     // Starts compressing the page in content, which is swapped for an empty
     // buffer. Only when nothing is in flight.
     void Submit(CPdfBuffer& content);
-    // Whether a page was submitted and not yet taken.
-    BOOL InFlight() const { return m_bInFlight; }
     // Waits for the page in flight. Its compressed bytes, valid until the
     // next Submit; null, with Failure() telling why, when zlib failed.
     const CPdfBuffer* Take();

@@ -136,21 +136,9 @@ std::string TextString(const std::string& utf8)
         }
         return s + ")";
     }
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string s = "<FEFF";
-    auto unit = [&](unsigned u) {
-        for (int shift = 12; shift >= 0; shift -= 4)
-            s += digits[(u >> shift) & 0xF];
-    };
-    for (char32_t ch : chars) {
-        if (ch < 0x10000) {
-            unit(static_cast<unsigned>(ch));
-        } else {
-            const unsigned v = static_cast<unsigned>(ch) - 0x10000;
-            unit(0xD800 + (v >> 10));
-            unit(0xDC00 + (v & 0x3FF));
-        }
-    }
+    for (char32_t ch : chars)
+        PdfAppendUtf16Hex(s, ch);
     return s + ">";
 }
 

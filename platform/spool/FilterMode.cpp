@@ -24,7 +24,7 @@ std::unique_ptr<CPrinterStore>& PreviousStore()
 
 } // namespace
 
-void AfxEnterFilterMode(FILTERJOB job)
+CFilterMode::CFilterMode(FILTERJOB job)
 {
     auto previous = AfxSetPrinterStore(std::make_unique<CMemoryPrinterStore>(job.dm, std::move(job.sheets)));
     if (!CurrentJob())
@@ -32,7 +32,7 @@ void AfxEnterFilterMode(FILTERJOB job)
     CurrentJob() = std::move(job);
 }
 
-void AfxLeaveFilterMode()
+CFilterMode::~CFilterMode()
 {
     if (!CurrentJob())
         return;

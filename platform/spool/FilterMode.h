@@ -21,10 +21,16 @@ struct FILTERJOB {
     bool bCountPages = true;   // the filter's "PAGE:" lines are the server's count of the sheets
 };
 
-// The job's sheets move into the printer store (a PPD may name hundreds of
-// thousands): the job kept after has none.
-void AfxEnterFilterMode(FILTERJOB job);
-// Back to a desktop program's printers and messages (tests).
-void AfxLeaveFilterMode();
+// The program is the filter on this job while the object lives, and a
+// desktop program's printers and messages are back after it. The job's
+// sheets move into the printer store (a PPD may name hundreds of
+// thousands): the job kept has none.
+class CFilterMode {
+public:
+    explicit CFilterMode(FILTERJOB job);
+    ~CFilterMode();
+    CFilterMode(const CFilterMode&) = delete;
+    CFilterMode& operator=(const CFilterMode&) = delete;
+};
 // The filter's job, or null when the program is not a filter.
 const FILTERJOB* AfxGetFilterJob();

@@ -9,13 +9,14 @@
 #include <mutex>
 #include <thread>
 
-#include "ServerWaitLimit.h"
 #include "../system/SystemError.h"
 
 namespace {
 
 // How often the waiting thread runs its wait (repaints, the Cancel button).
 constexpr std::chrono::milliseconds WAIT_STEP{20};
+// How long a call may keep a window waiting.
+constexpr std::chrono::milliseconds SERVER_WAIT_LIMIT{30000};
 
 thread_local CServerWait* t_pWait = nullptr;
 std::atomic<long long> g_nLimitMsec{SERVER_WAIT_LIMIT.count()};
@@ -50,6 +51,7 @@ void SetEndText(const std::string& strPrinter, SERVERCALL end, std::chrono::mill
 
 } // namespace
 
+// Declared for the tests in Testing.h, which the product never includes.
 std::chrono::milliseconds AfxSetServerWaitLimit(std::chrono::milliseconds limit)
 {
     return std::chrono::milliseconds(g_nLimitMsec.exchange(limit.count()));

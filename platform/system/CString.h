@@ -42,7 +42,6 @@ public:
     BOOL LoadString(UINT nID);
 
     CString Left(int nCount) const;
-    CString Mid(int nFirst, int nCount = -1) const;
 
 private:
     std::string m_str;

@@ -22,17 +22,6 @@
 
 namespace {
 
-DEVMODEA ReadDevMode(HGLOBAL hDevMode)
-{
-    DEVMODEA dm{};
-    if (const auto* p = static_cast<const DEVMODEA*>(GlobalLock(hDevMode))) {
-        if (GlobalSize(hDevMode) >= sizeof(DEVMODEA))
-            dm = *p;
-        GlobalUnlock(hDevMode);
-    }
-    return dm;
-}
-
 // The framework's last page while the number of pages is not known.
 constexpr WORD OPEN_END = 0xFFFF;
 
@@ -105,7 +94,7 @@ public:
         }
         m_pPrinter->setCurrentIndex(std::max(0, iCurrent));
         pForm->addRow(QStringLiteral("&Printer:"), m_pPrinter);
-        m_dm = ReadDevMode(pd.hDevMode);
+        AfxReadDevMode(pd.hDevMode, m_dm);
         connect(m_pPrinter, &QComboBox::currentTextChanged, this, [this](const QString& name) { PrinterChanged(name); });
 
         if (bSetup)
@@ -150,21 +139,7 @@ public:
                 m_pd.nToPage = m_pd.nMaxPage;
             }
         }
-        HGLOBAL hDevNames = AfxCreateDevNames("", name.constData(), "");
-        HGLOBAL hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
-        auto* pDevMode = static_cast<DEVMODEA*>(GlobalLock(hDevMode));
-        if (!hDevNames || !pDevMode) {
-            GlobalFree(hDevNames);
-            GlobalFree(hDevMode);
-            return false;
-        }
-        *pDevMode = m_dm;
-        GlobalUnlock(hDevMode);
-        GlobalFree(m_pd.hDevMode);
-        GlobalFree(m_pd.hDevNames);
-        m_pd.hDevMode = hDevMode;
-        m_pd.hDevNames = hDevNames;
-        return true;
+        return AfxStorePrinterSelection(name.constData(), m_dm, &m_pd.hDevMode, &m_pd.hDevNames);
     }
 
 private:
@@ -238,7 +213,8 @@ private:
         HGLOBAL hDevMode = nullptr;
         HGLOBAL hDevNames = nullptr;
         if (AfxCreatePrinterSelection(name.toLocal8Bit().constData(), &hDevMode, &hDevNames)) {
-            const DEVMODEA dm = ReadDevMode(hDevMode);
+            DEVMODEA dm{};
+            AfxReadDevMode(hDevMode, dm);
             // The job's own copies stay what they were.
             const short nCopies = m_pCopies ? static_cast<short>(m_pCopies->value()) : dm.dmCopies;
             m_dm = dm;

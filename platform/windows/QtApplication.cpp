@@ -119,6 +119,7 @@ bool AfxCanRunDialogs()
     return AfxHasDisplay() || DialogsOffscreen();
 }
 
+// Declared for the tests in Testing.h, which the product never includes.
 void AfxSetDialogsOffscreen(bool bRun)
 {
     DialogsOffscreen() = bRun;

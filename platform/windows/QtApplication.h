@@ -15,8 +15,8 @@ bool AfxHasDisplay();
 // offscreen). A window nobody can see would wait for ever.
 bool AfxQtCanShowWindows();
 // Modal dialogs run only where someone can answer them: on a display, or
-// offscreen when a test drives them. Elsewhere they are cancelled at once.
+// offscreen when a test drives them (Testing.h). Elsewhere they are
+// cancelled at once.
 bool AfxCanRunDialogs();
-void AfxSetDialogsOffscreen(bool bRun);
 // The screen's resolution in pixels per inch.
 int AfxQtScreenDpi();

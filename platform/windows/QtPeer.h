@@ -24,10 +24,8 @@ public:
     }
     void Hide() override { this->hide(); }
     BOOL IsVisible() const override { return this->isVisible(); }
-    SIZE ClientSize() const override { return SIZE{this->width(), this->height()}; }
     void SetTitle(LPCSTR lpszTitle) override { this->setWindowTitle(AfxQString(lpszTitle)); }
     void Invalidate() override { this->update(); }
-    void Repaint() override { this->repaint(); }
     void Activate() override
     {
         if (this->isVisible()) {

@@ -13,6 +13,7 @@
 #include "platform/framework/CWinApp.h"
 #include "platform/windows/PreviewView.h"
 #include "platform/windows/QtApplication.h"
+#include "platform/windows/Testing.h"
 #include "platform/system/QuitRequest.h"
 
 // Runs lumo with these arguments. drive runs once the program waits for its

@@ -27,6 +27,7 @@
 #include "TestSupport.h"
 #include "platform/framework/CPrintInfo.h"
 #include "platform/system/CommandLine.h"
+#include "platform/windows/Testing.h"
 #include "view/CartaView.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "SilentServer.h"
 #include "TestSupport.h"
 #include "platform/framework/FrameworkIds.h"
-#include "platform/spool/ServerWaitLimit.h"
+#include "platform/spool/Testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/drawing/DibDecoder.h"
-#include "platform/drawing/DibDecoderPrefill.h"
+#include "platform/drawing/Testing.h"
 
 namespace dibtest {
 

@@ -40,6 +40,8 @@ cases=(
   "platform/framework/Bad.cpp|#include \"../windows/Widget.h\"|platform/framework/Bad.cpp:1: \"../windows/Widget.h\""
   "app/Bad.cpp|#include \"../platform/windows/Widget.h\"|app/Bad.cpp:1: \"../platform/windows/Widget.h\""
   "app/Bad.cpp|#include <unistd.h>|app/Bad.cpp:1: <unistd.h>"
+  "platform/spool/Bad.cpp|#include \"Testing.h\"|platform/spool/Bad.cpp:1: \"Testing.h\": the product includes no test entries"
+  "app/Bad.cpp|#include \"../platform/framework/Testing.h\"|app/Bad.cpp:1: \"../platform/framework/Testing.h\": the product"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expected <<<"$c"

@@ -224,6 +224,19 @@ TEST(PdfBufferTest, NumbersAreWrittenShortAndExact)
     EXPECT_EQ(std::string(buf, PdfFormatGlyph(buf, 0x2391)), "2391");
 }
 
+TEST(PdfBufferTest, CharactersAreWrittenAsUtf16Hex)
+{
+    const std::pair<char32_t, const char*> cases[] = {
+        {U'A', "0041"},           {U'\u00B0', "00B0"},      {U'\uFFFD', "FFFD"},
+        {U'\U0001F4C4', "D83DDCC4"}, {U'\U00010000', "D800DC00"}, {U'\U0010FFFF', "DBFFDFFF"},
+    };
+    for (const auto& [ch, expected] : cases) {
+        std::string out = "<";
+        PdfAppendUtf16Hex(out, ch);
+        EXPECT_EQ(out, std::string("<") + expected) << static_cast<unsigned>(ch);
+    }
+}
+
 TEST_F(PdfWriterTest, DocumentWithEveryFeatureIsValidAndReadsBack)
 {
     StringSink sink;

@@ -9,7 +9,7 @@
 #include "ServerWaitSupport.h"
 #include "SilentServer.h"
 #include "platform/spool/CupsPrinterStore.h"
-#include "platform/spool/ServerWaitLimit.h"
+#include "platform/spool/Testing.h"
 #include "platform/system/SystemError.h"
 
 namespace {
